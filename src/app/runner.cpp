@@ -1,0 +1,106 @@
+#include "app/runner.h"
+
+#include <SDL.h>
+
+#include <charconv>
+#include <cstdio>
+
+#include "engine/core/display.h"
+#include "engine/input/input.h"
+#include "engine/input/script.h"
+
+namespace app {
+
+namespace {
+
+int sceneFromOption(const std::string& s, const std::vector<eng::SceneInfo>& list) {
+    if (s.empty()) return 0;
+    long idx = -1;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), idx);
+    if (r.ec == std::errc() && r.ptr == s.data() + s.size()) return idx >= 0 && idx < long(list.size()) ? int(idx) : -1;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].name == s) return int(i);
+    return -1;
+}
+
+}  // namespace
+
+int run(const Options& options, std::vector<eng::SceneInfo> buildList) {
+    Options o = options;
+    int start = sceneFromOption(o.scene, buildList);
+    if (start < 0) {
+        std::fprintf(stderr, "playdesk: no scene '%s' in the build list; scenes:", o.scene.c_str());
+        for (size_t i = 0; i < buildList.size(); ++i) std::fprintf(stderr, " %zu:%s", i, buildList[i].name.c_str());
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    eng::InputScript script;
+    if (!o.inputPath.empty()) {
+        std::string err;
+        if (!script.load(o.inputPath, err)) {
+            std::fprintf(stderr, "playdesk: bad --input: %s\n", err.c_str());
+            return 2;
+        }
+    }
+    if (o.engine.headless) {
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (o.seconds < 0 && o.frames < 0) o.seconds = 10;
+    }
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        std::fprintf(stderr, "playdesk: cannot start SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    if (o.engine.dataDir.empty()) {
+        if (char* pref = SDL_GetPrefPath("playdesk", "playdesk")) {
+            o.engine.dataDir = pref;
+            SDL_free(pref);
+        }
+    }
+    if (o.engine.resourcesDir == "resources") {
+        if (char* base = SDL_GetBasePath()) {
+            o.engine.resourcesDir = std::string(base) + "resources";
+            SDL_free(base);
+        }
+    }
+    {
+        eng::Engine engine(o.engine);
+        auto& display = engine.system<eng::Display>();
+        if (!display.open("playdesk")) {
+            SDL_Quit();
+            return 1;
+        }
+        auto& input = engine.system<eng::Input>();
+        if (!o.inputPath.empty()) script.attach(engine, input);
+        for (auto& s : o.screenshots) display.requestScreenshot(s.time, s.path);
+        engine.setBuildList(std::move(buildList));
+        engine.loadSceneNow(start);
+
+        const double dt = engine.frameTime();
+        uint64_t last = SDL_GetPerformanceCounter();
+        const double freq = double(SDL_GetPerformanceFrequency());
+        long frames = 0;
+        while (!engine.quitRequested()) {
+            if (o.frames >= 0 && frames >= o.frames) break;
+            if (o.seconds >= 0 && engine.time().unscaledTime + 1e-9 >= o.seconds) break;
+            if (o.engine.headless) {
+                engine.step(dt);
+            } else {
+                if (display.minimized()) SDL_WaitEventTimeout(nullptr, 100);  // no busy loop while hidden
+                uint64_t now = SDL_GetPerformanceCounter();
+                double real = double(now - last) / freq;
+                last = now;
+                engine.step(real);
+                if (!display.vsync()) {
+                    double spent = double(SDL_GetPerformanceCounter() - now) / freq;
+                    if (spent < dt) SDL_Delay(uint32_t((dt - spent) * 1000.0));
+                }
+            }
+            ++frames;
+        }
+    }
+    SDL_Quit();
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,131 @@
+#include "engine/core/display.h"
+
+#include <SDL_image.h>
+
+#include "engine/input/input.h"
+
+namespace eng {
+
+Display::~Display() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Display::open(const std::string& title) {
+    const EngineConfig& c = engine_.config();
+    if (c.headless) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, c.width, c.height, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!surface_) {
+            engine_.log().error(std::string("Cannot create the offscreen surface: ") + SDL_GetError());
+            return false;
+        }
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        engine_.setScreenSize(c.width, c.height);
+        return renderer_ != nullptr;
+    }
+    // A touch screen's fingers come as touches only, and the mouse never pretends to be one.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        engine_.log().error(std::string("Cannot start video: ") + SDL_GetError());
+        return false;
+    }
+    videoInit_ = true;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, c.width, c.height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        engine_.log().error(std::string("Cannot open a window: ") + SDL_GetError());
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    vsync_ = renderer_ != nullptr;
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        engine_.log().error(std::string("Cannot create a renderer: ") + SDL_GetError());
+        return false;
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    engine_.setScreenSize(w, h);
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) engine_.setScreenDpi(ddpi);
+    return true;
+}
+
+void Display::toggleFullscreen() {
+    if (!window_) return;
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void Display::pump() {
+    Input* input = engine_.findSystem<Input>();
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+            case SDL_QUIT: engine_.requestQuit(); break;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) minimized_ = true;
+                if (ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    ev.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                    minimized_ = false;
+                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    int w = 0, h = 0;
+                    SDL_GetRendererOutputSize(renderer_, &w, &h);
+                    engine_.setScreenSize(w, h);
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (ev.key.keysym.sym == SDLK_F11) {
+                    if (!ev.key.repeat) toggleFullscreen();
+                    break;
+                }
+                if (input) input->handleSdlEvent(ev);
+                break;
+            default:
+                if (input) input->handleSdlEvent(ev);
+                break;
+        }
+    }
+}
+
+void Display::requestScreenshot(double t, std::string path) { shots_.emplace_back(t, std::move(path)); }
+
+bool Display::saveScreenshot(const std::string& path) {
+    if (!renderer_) return false;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    bool ok = shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
+    // The frame is opaque; read-back alpha of the software target may be anything.
+    if (ok) {
+        auto* px = static_cast<uint8_t*>(shot->pixels);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) px[y * shot->pitch + x * 4 + 3] = 255;
+    }
+    ok = ok && IMG_SavePNG(shot, path.c_str()) == 0;
+    if (!ok) engine_.log().error("Cannot save screenshot " + path + ": " + SDL_GetError());
+    else engine_.log().info("Screenshot saved: " + path);
+    if (shot) SDL_FreeSurface(shot);
+    return ok;
+}
+
+void Display::phase(Phase p) {
+    if (p == Phase::FrameStart && !headless()) pump();
+    if (p != Phase::FrameEnd) return;
+    double now = engine_.time().unscaledTime;
+    for (size_t i = 0; i < shots_.size();) {
+        if (now + 1e-6 >= shots_[i].first) {
+            saveScreenshot(shots_[i].second);
+            shots_.erase(shots_.begin() + long(i));
+        } else {
+            ++i;
+        }
+    }
+    if (!headless() && renderer_) SDL_RenderPresent(renderer_);
+}
+
+}  // namespace eng

@@ -1,0 +1,48 @@
+#pragma once
+// The window (or, headless, an offscreen surface) and the SDL renderer that draws into it.
+#include <SDL.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/engine.h"
+
+namespace eng {
+
+class Display : public Subsystem {
+public:
+    explicit Display(Engine& e) : engine_(e) {}
+    ~Display() override;
+
+    // Opens a resizable window, or headless an offscreen surface of the configured size.
+    bool open(const std::string& title);
+    bool headless() const { return window_ == nullptr; }
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+    // Headless target; windowed runs read pixels back from the renderer instead.
+    SDL_Surface* surface() const { return surface_; }
+    bool minimized() const { return minimized_; }
+    bool vsync() const { return vsync_; }
+    void toggleFullscreen();
+    // Saves the frame drawn at (or first after) unscaled time `t` as PNG.
+    void requestScreenshot(double t, std::string path);
+    // Saves what the renderer holds now.
+    bool saveScreenshot(const std::string& path);
+    int pendingScreenshots() const { return int(shots_.size()); }
+
+    void phase(Phase p) override;
+
+private:
+    void pump();
+    Engine& engine_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    bool minimized_ = false;
+    bool vsync_ = false;
+    bool videoInit_ = false;
+    std::vector<std::pair<double, std::string>> shots_;
+};
+
+}  // namespace eng

@@ -1,0 +1,102 @@
+#include "engine/input/script.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace eng {
+
+bool InputScript::parse(const std::string& text, std::string& error) {
+    std::istringstream in(text);
+    std::string line;
+    int n = 0;
+    events_.clear();
+    while (std::getline(in, line)) {
+        ++n;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        try {
+            auto j = nlohmann::json::parse(line);
+            ScriptEvent e;
+            e.t = j.at("t").get<double>();
+            if (e.t < 0) throw std::runtime_error("negative time");
+            if (j.contains("touch")) {
+                auto& t = j["touch"];
+                e.kind = ScriptEvent::Touch;
+                e.id = t.value("id", 0);
+                e.phase = t.at("phase").get<std::string>();
+                static const char* phases[] = {"began", "moved", "stationary", "ended", "cancelled"};
+                if (std::none_of(std::begin(phases), std::end(phases), [&](const char* p) { return e.phase == p; }))
+                    throw std::runtime_error("unknown touch phase '" + e.phase + "'");
+                if (e.id < 0 || e.id > 31) throw std::runtime_error("finger id out of range");
+                e.x = t.value("x", 0.0f);
+                e.y = t.value("y", 0.0f);
+            } else if (j.contains("key")) {
+                e.kind = ScriptEvent::Key;
+                e.key = j["key"].get<std::string>();
+                if (e.key.empty()) throw std::runtime_error("empty key name");
+            } else if (j.contains("back")) {
+                e.kind = ScriptEvent::Back;
+            } else if (j.contains("mouse")) {
+                auto& m = j["mouse"];
+                e.kind = ScriptEvent::Mouse;
+                e.phase = m.at("phase").get<std::string>();
+                if (e.phase != "down" && e.phase != "up" && e.phase != "move")
+                    throw std::runtime_error("unknown mouse phase '" + e.phase + "'");
+                e.x = m.value("x", 0.0f);
+                e.y = m.value("y", 0.0f);
+            } else {
+                throw std::runtime_error("no event (touch, key, back or mouse)");
+            }
+            events_.push_back(e);
+        } catch (const std::exception& ex) {
+            error = "line " + std::to_string(n) + ": " + ex.what();
+            return false;
+        }
+    }
+    std::stable_sort(events_.begin(), events_.end(), [](auto& a, auto& b) { return a.t < b.t; });
+    next_ = 0;
+    return true;
+}
+
+bool InputScript::load(const std::string& path, std::string& error) {
+    std::ifstream f(path);
+    if (!f) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::stringstream ss;
+    ss << f.rdbuf();
+    if (!parse(ss.str(), error)) {
+        error = path + ", " + error;
+        return false;
+    }
+    return true;
+}
+
+void InputScript::attach(Engine& engine, Input& input) {
+    input.addFeeder([this, &engine, &input] {
+        double now = engine.time().unscaledTime;
+        float w = float(engine.screenWidth()), h = float(engine.screenHeight());
+        while (next_ < events_.size() && events_[next_].t <= now + 1e-6) {
+            const ScriptEvent& e = events_[next_++];
+            Vec2 pos{e.x * w, (1.0f - e.y) * h};
+            switch (e.kind) {
+                case ScriptEvent::Touch:
+                    if (e.phase == "began") input.touchDown(1000 + e.id, pos, e.id);
+                    else if (e.phase == "moved") input.touchMove(1000 + e.id, pos);
+                    else if (e.phase == "ended") input.touchUp(1000 + e.id, pos);
+                    else if (e.phase == "cancelled") input.touchCancel(1000 + e.id);
+                    break;
+                case ScriptEvent::Key: input.keyTap(e.key); break;
+                case ScriptEvent::Back: input.back(); break;
+                case ScriptEvent::Mouse:
+                    if (e.phase == "move") input.mouseMove(pos);
+                    else input.mouseButton(0, e.phase == "down", pos);
+                    break;
+            }
+        }
+    });
+}
+
+}  // namespace eng
