@@ -1,5 +1,7 @@
 #include "app/demo/demo_scene.h"
 
+#include "app/demo/demo_parts.h"
+
 #include <cmath>
 
 namespace demo {
@@ -32,6 +34,10 @@ private:
 void buildDemoScene(eng::Engine& engine) {
     eng::Object* ball = engine.create("Ball");
     ball->add<Swinger>()->amplitude = 3;
+    addDrawingDemo(engine);
+    addMotionDemo(engine);
+    addSoundDemo(engine);
+    addCharacterDemo(engine);
 }
 
 }  // namespace demo

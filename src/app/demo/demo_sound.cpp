@@ -1,0 +1,7 @@
+#include "app/demo/demo_parts.h"
+
+namespace demo {
+
+void addSoundDemo(eng::Engine&) {}
+
+}  // namespace demo
