@@ -6,7 +6,8 @@ A line of pictures.txt reads:  PATH  SIZE  SOURCE  [key=value ...]
   SOURCE  noto:NAME   an emoji of the pinned Noto set
           art:FILE    an SVG of content/art/; {{key}} in it is replaced by the
                       line's key=value pairs (a value noto:NAME puts that emoji's
-                      drawing there, for a nested <svg viewBox="0 0 128 128">)
+                      drawing there, for a nested <svg viewBox="0 0 128 128">;
+                      a value art:FILE puts the inside of that SVG there)
 """
 import json
 import os
@@ -40,13 +41,14 @@ class Entry:
             self.art_files.append(self.source[4:])
         elif not self.source.startswith("noto:"):
             raise PictureError("pictures.txt:%d: unknown source %r" % (lineno, self.source))
+        self.art_files += [v[4:] for v in self.params.values() if v.startswith("art:")]
 
 
 def read_list(path):
     entries = []
     with open(path, encoding="utf-8") as f:
         for n, raw in enumerate(f, 1):
-            line = raw.split("#")[0].strip()
+            line = re.sub(r"(^|\s)#(\s.*)?$", "", raw.rstrip("\n")).strip()
             if line:
                 entries.append(Entry(" ".join(line.split()), n))
     return entries
@@ -85,6 +87,11 @@ def compose(e, icons, artdir):
         v = e.params[key]
         if v.startswith("noto:"):
             return emoji_body(icons, v[5:], e.path)
+        if v.startswith("art:"):
+            with open(os.path.join(artdir, v[4:]), encoding="utf-8") as f:
+                inner = f.read()
+            return re.sub(r"^\s*<svg[^>]*>|</svg>\s*$", "", inner)
         return v
-    svg = re.sub(r"\{\{(\w+)\}\}", sub, svg)
+    for _ in range(3):  # inserted art may hold placeholders of its own
+        svg = re.sub(r"\{\{(\w+)\}\}", sub, svg)
     return svg, e.width, e.height
