@@ -16,5 +16,10 @@ int main(int argc, char** argv) {
         std::fputs(app::usageText(), stdout);
         return 0;
     }
-    return app::run(*options, app::buildList());
+    auto list = app::buildList();
+    if (options->listScenes) {
+        for (size_t i = 0; i < list.size(); ++i) std::printf("%zu %s\n", i, list[i].name.c_str());
+        return 0;
+    }
+    return app::run(*options, std::move(list));
 }

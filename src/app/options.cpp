@@ -12,6 +12,7 @@ A pretend computer for small children. With no options it opens a window and sta
 
 Options:
   --help               show this text and exit
+  --list-scenes        print the build list (index and name of every scene) and exit
   --headless           run with no window and no sound device, on a fixed clock, drawing offscreen
   --scene NAME|INDEX   start in this scene of the build list instead of the start scene
   --seconds S          stop after S seconds of game time (headless default: 10)
@@ -74,6 +75,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         std::string v;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--list-scenes") {
+            o.listScenes = true;
         } else if (a == "--headless") {
             o.engine.headless = true;
         } else if (a == "--scene") {

@@ -21,6 +21,7 @@ struct Options {
     std::string inputPath;
     std::vector<Screenshot> screenshots;
     bool help = false;
+    bool listScenes = false;
 };
 
 // Parses argv; on a bad option returns nothing and sets `error`.
