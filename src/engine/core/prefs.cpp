@@ -24,11 +24,24 @@ void Prefs::open(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
+    std::string error;
+    std::map<std::string, Value> read;
+    if (parse(ss.str(), read, error)) {
+        values_ = std::move(read);
+        return;
+    }
+    std::string aside = path + ".corrupt";
+    fs::rename(path, aside, ec);
+    log_.warning("Preferences file " + path + " is unreadable (" + error + "); starting with no stored values, kept as " + aside);
+}
+
+bool Prefs::parse(const std::string& text, std::map<std::string, Value>& out, std::string& error) {
     try {
-        json doc = json::parse(ss.str());
+        json doc = json::parse(text);
         if (!doc.is_object()) throw std::runtime_error("not an object");
         std::map<std::string, Value> read;
         for (auto& [key, entry] : doc.items()) {
+            if (!entry.is_object()) throw std::runtime_error("entry " + key + " is not an object");
             const std::string& type = entry.at("type").get_ref<const std::string&>();
             const json& v = entry.at("value");
             if (type == "int") read[key] = v.get<int>();
@@ -36,11 +49,11 @@ void Prefs::open(const std::string& path) {
             else if (type == "string") read[key] = v.get<std::string>();
             else throw std::runtime_error("unknown type '" + type + "' for key " + key);
         }
-        values_ = std::move(read);
+        out = std::move(read);
+        return true;
     } catch (const std::exception& e) {
-        std::string aside = path + ".corrupt";
-        fs::rename(path, aside, ec);
-        log_.warning("Preferences file " + path + " is unreadable (" + e.what() + "); starting with no stored values, kept as " + aside);
+        error = e.what();
+        return false;
     }
 }
 

@@ -21,6 +21,8 @@ public:
 
     // Reads the file; a corrupt or unreadable one is kept beside as "<name>.corrupt".
     void open(const std::string& path);
+    // Parses the text of a preferences file; false with a reason when it is not one.
+    static bool parse(const std::string& text, std::map<std::string, Value>& out, std::string& error);
 
     int getInt(const std::string& key, int fallback = 0) const;
     float getFloat(const std::string& key, float fallback = 0) const;
