@@ -186,6 +186,34 @@ class CheckContent(unittest.TestCase):
                 self.assertIn(expect, out, name)
 
 
+class BuildContentRefuses(unittest.TestCase):
+    """build-content stops, naming the item, when voice script and catalogue disagree."""
+
+    def run_build(self, edit):
+        with tempfile.TemporaryDirectory(prefix="build-content-") as tmp:
+            root = os.path.join(HERE, "..", "..")
+            for d in ("content", "resources"):
+                shutil.copytree(os.path.join(root, d), os.path.join(tmp, d),
+                                ignore=shutil.ignore_patterns("node_modules", "__pycache__"))
+            os.makedirs(os.path.join(tmp, "tools"))
+            shutil.copyfile(os.path.join(root, "tools", "build-content"), os.path.join(tmp, "tools", "build-content"))
+            edit_json(os.path.join(tmp, "content", "voices.json"), edit)
+            r = subprocess.run([sys.executable, os.path.join(tmp, "tools", "build-content"),
+                                "--out", os.path.join(tmp, "out"), "--cache", os.path.join(tmp, "cache")],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            return r.returncode, r.stdout
+
+    def test_entry_without_line(self):
+        code, out = self.run_build(lambda d: d["lines"].pop("number_7"))
+        self.assertNotEqual(code, 0, out)
+        self.assertIn("number_7 (numbers[7]) has no voice line in ENG", out)
+
+    def test_line_without_entry(self):
+        code, out = self.run_build(lambda d: d["lines"].__setitem__("inst_unused", {"SPA": "hola"}))
+        self.assertNotEqual(code, 0, out)
+        self.assertIn("voice line SPA/inst_unused is used by no catalogue entry", out)
+
+
 if __name__ == "__main__":
     ap = argparse.ArgumentParser()
     ap.add_argument("--res", required=True)
