@@ -1,0 +1,52 @@
+#include "engine/services/image_check.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+
+namespace eng {
+
+namespace {
+
+uint32_t bigEndian32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+ImageCheck refuse(std::string reason) {
+    ImageCheck c;
+    c.reason = std::move(reason);
+    return c;
+}
+
+}  // namespace
+
+ImageCheck checkPng(const std::vector<uint8_t>& bytes, const ImageLimits& limits) {
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() > limits.maxBytes)
+        return refuse("larger than " + std::to_string(limits.maxBytes) + " bytes");
+    // Signature, then the IHDR chunk: length 13, type, width, height.
+    if (bytes.size() < 8 + 8 + 13 || !std::equal(kSignature, kSignature + 8, bytes.begin()))
+        return refuse("not a PNG file");
+    const uint8_t* ihdr = bytes.data() + 8;
+    if (bigEndian32(ihdr) != 13 || std::string(reinterpret_cast<const char*>(ihdr + 4), 4) != "IHDR")
+        return refuse("not a PNG file (no header chunk)");
+    uint32_t w = bigEndian32(ihdr + 8), h = bigEndian32(ihdr + 12);
+    if (w == 0 || h == 0) return refuse("a PNG file with no pixels");
+    if (w > uint32_t(limits.maxWidth) || h > uint32_t(limits.maxHeight))
+        return refuse(std::to_string(w) + "x" + std::to_string(h) + " pixels, more than " +
+                      std::to_string(limits.maxWidth) + "x" + std::to_string(limits.maxHeight));
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    if (!rw) return refuse("cannot read the PNG file");
+    SDL_Surface* s = IMG_LoadTyped_RW(rw, 1, "PNG");
+    if (!s) return refuse(std::string("a broken PNG file: ") + IMG_GetError());
+    ImageCheck c;
+    c.width = s->w;
+    c.height = s->h;
+    SDL_FreeSurface(s);
+    if (c.width != int(w) || c.height != int(h)) return refuse("a PNG file whose size does not match its header");
+    c.ok = true;
+    return c;
+}
+
+}  // namespace eng
