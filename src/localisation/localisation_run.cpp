@@ -2,6 +2,7 @@
 
 #include "localisation/multilanguage_manager.h"
 #include "localisation/multilanguage_strings.h"
+#include "localisation/sounds_lang_manager.h"
 
 
 namespace localisation {

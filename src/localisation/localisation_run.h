@@ -20,7 +20,7 @@ public:
 
     eng::Engine& engine;
     std::unique_ptr<Model::MultilanguageStrings> strings;
-    // std::unique_ptr<SoundsLangManager> sounds;
+    std::unique_ptr<SoundsLangManager> sounds;
 };
 
 }  // namespace localisation

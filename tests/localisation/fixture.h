@@ -22,4 +22,16 @@ inline const char* kTexts = R"(<?xml version="1.0" encoding="utf-8"?>
   <language name="Portuguese"><hello>Olá</hello><two>Um\nDois</two></language>
 </languages>)";
 
+// A short mono 16-bit WAV file of silence.
+inline void writeWav(const std::string& root, const std::string& rel, int frames = 800, int rate = 8000) {
+    std::string d;
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) d += char((v >> (8 * i)) & 0xFF); };
+    auto u16 = [&](uint16_t v) { d += char(v & 0xFF); d += char(v >> 8); };
+    uint32_t bytes = uint32_t(frames) * 2;
+    d += "RIFF"; u32(36 + bytes); d += "WAVE";
+    d += "fmt "; u32(16); u16(1); u16(1); u32(uint32_t(rate)); u32(uint32_t(rate) * 2); u16(2); u16(16);
+    d += "data"; u32(bytes); d.append(bytes, '\0');
+    write(root, rel, d);
+}
+
 }  // namespace fixture
