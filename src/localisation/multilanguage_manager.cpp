@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 #include <stdexcept>
 
+#include "engine/services/device.h"
 #include "localisation/localisation_run.h"
 #include "localisation/multilanguage_text.h"
 
@@ -45,7 +46,7 @@ void MultilanguageManager::onDestroy() {
     if (instance.get() == this) instance = nullptr;
 }
 
-std::string MultilanguageManager::deviceLanguage() const { return engine().config().lang; }
+std::string MultilanguageManager::deviceLanguage() const { return engine().system<eng::Device>().language(); }
 
 void MultilanguageManager::loadLenguagePreference() {
     eng::Prefs& prefs = engine().prefs();

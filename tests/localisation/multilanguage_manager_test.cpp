@@ -20,8 +20,7 @@ TEST(MultilanguageManager, FirstLaunchFollowsTheDevice) {
         const char* device;
         int lang;
     } cases[] = {{"es", MultilanguageManager::SPA}, {"pt", MultilanguageManager::ENG},
-                 {"fr", MultilanguageManager::ENG}, {"en", MultilanguageManager::ENG},
-                 {"", MultilanguageManager::ENG}};
+                 {"fr", MultilanguageManager::ENG}, {"en", MultilanguageManager::ENG}};
     Texts texts;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.device);

@@ -7,6 +7,8 @@
 #include "engine/core/random.h"
 #include "shell/game_data.h"
 #include "shell/helpers/tools.h"
+#include "engine/services/device.h"
+#include "support/headless.h"
 
 using Helpers::Tools;
 
@@ -108,4 +110,13 @@ TEST(Tools, ShuffleNumbersOfOneOrNone) {
     Tools::ShuffleNumbers(none, random);
     EXPECT_EQ(one, std::vector<int>{42});
     EXPECT_TRUE(none.empty());
+}
+
+TEST(Tools, CheckPackageAppIsPresentAsksTheInstalledApps) {
+    testkit::Headless h;
+    EXPECT_FALSE(Tools::checkPackageAppIsPresent(h.engine(), "com.example.one"));
+    h.engine().system<eng::Device>().setInstalledApps({"com.example.one", "com.example.two"});
+    EXPECT_TRUE(Tools::checkPackageAppIsPresent(h.engine(), "com.example.two"));
+    EXPECT_FALSE(Tools::checkPackageAppIsPresent(h.engine(), "com.example"));
+    EXPECT_FALSE(Tools::checkPackageAppIsPresent(h.engine(), "COM.EXAMPLE.ONE"));
 }

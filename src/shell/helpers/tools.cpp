@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/random.h"
+#include "engine/services/device.h"
 
 namespace Helpers {
 
@@ -85,6 +86,12 @@ std::vector<int> Tools::GenerateConsecutiveNumbers(int init, int end) {
     return out;
 }
 
+bool Tools::checkPackageAppIsPresent(eng::Engine& engine, const std::string& package) {
+    for (const std::string& id : engine.system<eng::Device>().installedApps())
+        if (id == package) return true;
+    return false;
+}
+
 void Tools::ShuffleNumbers(std::vector<int>& numbers, eng::Random& random) {
     int n = int(numbers.size());
     for (int i = 0; i < n; ++i) {
@@ -92,11 +99,5 @@ void Tools::ShuffleNumbers(std::vector<int>& numbers, eng::Random& random) {
         std::swap(numbers[size_t(i)], numbers[size_t(j)]);
     }
 }
-
-}  // namespace Helpers
-
-namespace Helpers {
-
-bool Tools::checkPackageAppIsPresent(eng::Engine&, const std::string&) { return false; }
 
 }  // namespace Helpers
