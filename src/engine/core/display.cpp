@@ -7,6 +7,7 @@
 namespace eng {
 
 Display::~Display() {
+    rendererLife_->alive = false;
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
     if (window_) SDL_DestroyWindow(window_);

@@ -2,6 +2,7 @@
 // The window (or, headless, an offscreen surface) and the SDL renderer that draws into it.
 #include <SDL.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@ public:
     bool headless() const { return window_ == nullptr; }
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
+    // Reads as not alive once the renderer (and with it every texture made on it) is gone.
+    const std::shared_ptr<Lifetime>& rendererLife() const { return rendererLife_; }
     // Headless target; windowed runs read pixels back from the renderer instead.
     SDL_Surface* surface() const { return surface_; }
     bool minimized() const { return minimized_; }
@@ -43,6 +46,7 @@ private:
     bool vsync_ = false;
     bool videoInit_ = false;
     std::vector<std::pair<double, std::string>> shots_;
+    std::shared_ptr<Lifetime> rendererLife_ = std::make_shared<Lifetime>();
 };
 
 }  // namespace eng

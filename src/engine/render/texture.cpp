@@ -1,0 +1,287 @@
+#include "engine/render/texture.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/renderer.h"
+
+namespace eng {
+
+namespace {
+
+uint8_t toByte(float v) { return uint8_t(std::lround(clamp01(v) * 255.0f)); }
+
+// Converts any surface to RGBA bytes, rows from the top.
+bool surfaceToRgba(SDL_Surface* s, int& w, int& h, std::vector<uint8_t>& out) {
+    SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!conv) return false;
+    w = conv->w;
+    h = conv->h;
+    out.resize(size_t(w) * size_t(h) * 4);
+    SDL_LockSurface(conv);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(static_cast<const uint8_t*>(conv->pixels) + size_t(y) * size_t(conv->pitch), size_t(w) * 4,
+                    out.data() + size_t(y) * size_t(w) * 4);
+    SDL_UnlockSurface(conv);
+    SDL_FreeSurface(conv);
+    return true;
+}
+
+bool decodeFile(const std::string& file, int& w, int& h, std::vector<uint8_t>& out) {
+    SDL_Surface* s = IMG_Load(file.c_str());
+    if (!s) return false;
+    bool ok = surfaceToRgba(s, w, h, out);
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace
+
+Texture::Texture(int w, int h) : w_(std::max(1, w)), h_(std::max(1, h)) {
+    px_.assign(size_t(w_) * size_t(h_) * 4, 0);
+    markDirty();
+}
+
+Texture::~Texture() {
+    if (tex_ && texLife_ && texLife_->alive) SDL_DestroyTexture(tex_);
+}
+
+TexturePtr Texture::create(int w, int h, Color fill) {
+    auto t = std::make_shared<Texture>(w, h);
+    if (fill != Color::clear()) t->fill(fill);
+    return t;
+}
+
+TexturePtr Texture::fromRgba(int w, int h, std::vector<uint8_t> rgba) {
+    auto t = std::make_shared<Texture>(w, h);
+    if (rgba.size() == t->px_.size()) t->px_ = std::move(rgba);
+    t->markDirty();
+    return t;
+}
+
+TexturePtr Texture::fromImageBytes(const std::vector<uint8_t>& bytes, std::string name) {
+    if (bytes.empty()) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* s = IMG_Load_RW(rw, 1);
+    if (!s) return nullptr;
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    bool ok = surfaceToRgba(s, w, h, px);
+    SDL_FreeSurface(s);
+    if (!ok) return nullptr;
+    auto t = fromRgba(w, h, std::move(px));
+    t->setName(std::move(name));
+    return t;
+}
+
+TexturePtr Texture::gradient(const std::vector<Color>& colors, bool horizontal) {
+    int n = std::max<int>(1, int(colors.size()));
+    auto t = horizontal ? std::make_shared<Texture>(n, 1) : std::make_shared<Texture>(1, n);
+    for (int k = 0; k < int(colors.size()); ++k) {
+        if (horizontal) t->setPixel(k, 0, colors[size_t(k)]);
+        else t->setPixel(0, k, colors[size_t(k)]);
+    }
+    if (colors.empty()) t->fill(Color::white());
+    t->setWrap(WrapMode::Clamp);
+    t->setFilter(FilterMode::Bilinear);
+    t->setName("gradient");
+    return t;
+}
+
+TexturePtr Texture::load(Engine& engine, std::string_view path) { return engine.system<Renderer>().loadTexture(path); }
+
+const TexturePtr& Texture::white() {
+    static const TexturePtr w = [] {
+        auto t = Texture::create(1, 1, Color::white());
+        t->setName("white");
+        t->setFilter(FilterMode::Point);
+        return t;
+    }();
+    return w;
+}
+
+void Texture::setFilter(FilterMode f) {
+    if (f == filter_) return;
+    filter_ = f;
+    if (tex_ && texLife_ && texLife_->alive) SDL_DestroyTexture(tex_);
+    tex_ = nullptr;
+    markDirty();
+}
+
+bool Texture::ensurePixels() const {
+    if (havePixels_) return true;
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    if (file_.empty() || !decodeFile(file_, w, h, px) || w != w_ || h != h_) return false;
+    px_ = std::move(px);
+    havePixels_ = true;
+    return true;
+}
+
+std::vector<uint8_t>& Texture::rgba() {
+    ensurePixels();
+    dropAfterUpload_ = false;  // code now owns the pixels
+    return px_;
+}
+
+const std::vector<uint8_t>& Texture::rgba() const {
+    ensurePixels();
+    return px_;
+}
+
+Color Texture::getPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= w_ || y >= h_ || !ensurePixels()) return Color::clear();
+    const uint8_t* p = &px_[(size_t(h_ - 1 - y) * size_t(w_) + size_t(x)) * 4];
+    return Color::rgba8(p[0], p[1], p[2], p[3]);
+}
+
+void Texture::setPixel(int x, int y, Color c) {
+    if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
+    auto& px = rgba();
+    int row = h_ - 1 - y;
+    uint8_t* p = &px[(size_t(row) * size_t(w_) + size_t(x)) * 4];
+    p[0] = toByte(c.r);
+    p[1] = toByte(c.g);
+    p[2] = toByte(c.b);
+    p[3] = toByte(c.a);
+    markDirty(x, row, 1, 1);
+}
+
+Color Texture::sample(float u, float v) const {
+    if (!ensurePixels()) return Color::clear();
+    float fx = clamp01(u) * float(w_) - 0.5f, fy = clamp01(v) * float(h_) - 0.5f;
+    int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+    float tx = fx - float(x0), ty = fy - float(y0);
+    auto at = [&](int x, int y) { return getPixel(std::clamp(x, 0, w_ - 1), std::clamp(y, 0, h_ - 1)); };
+    Color a = Color::lerp(at(x0, y0), at(x0 + 1, y0), tx);
+    Color b = Color::lerp(at(x0, y0 + 1), at(x0 + 1, y0 + 1), tx);
+    return Color::lerp(a, b, ty);
+}
+
+void Texture::fill(Color c) {
+    auto& px = rgba();
+    uint8_t b[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+    for (size_t i = 0; i < px.size(); i += 4) std::copy_n(b, 4, &px[i]);
+    markDirty();
+}
+
+void Texture::setPixels(const std::vector<Color>& pixels) {
+    if (pixels.size() < size_t(w_) * size_t(h_)) return;
+    for (int y = 0; y < h_; ++y)
+        for (int x = 0; x < w_; ++x) {
+            const Color& c = pixels[size_t(y) * size_t(w_) + size_t(x)];
+            uint8_t* p = &rgba()[(size_t(h_ - 1 - y) * size_t(w_) + size_t(x)) * 4];
+            p[0] = toByte(c.r);
+            p[1] = toByte(c.g);
+            p[2] = toByte(c.b);
+            p[3] = toByte(c.a);
+        }
+    markDirty();
+}
+
+void Texture::markDirty() { markDirty(0, 0, w_, h_); }
+
+void Texture::markDirty(int x, int y, int w, int h) {
+    int x1 = std::min(w_, x + w), y1 = std::min(h_, y + h);
+    x = std::max(0, x);
+    y = std::max(0, y);
+    if (x1 <= x || y1 <= y) return;
+    if (!dirty_) {
+        dx0_ = x, dy0_ = y, dx1_ = x1, dy1_ = y1;
+    } else {
+        dx0_ = std::min(dx0_, x), dy0_ = std::min(dy0_, y), dx1_ = std::max(dx1_, x1), dy1_ = std::max(dy1_, y1);
+    }
+    dirty_ = true;
+}
+
+void Texture::upload(SDL_Renderer* r) {
+    // Tiny bilinear textures (gradients) are stored enlarged with the blend computed here: the
+    // software renderer samples triangles by nearest pixel.
+    int want = (filter_ == FilterMode::Bilinear && (w_ < 16 || h_ < 16) && w_ * h_ <= 4096) ? 64 : 1;
+    if (!tex_ || want != upscale_) {
+        if (tex_ && texLife_ && texLife_->alive) SDL_DestroyTexture(tex_);
+        upscale_ = want;
+        // Textures that change after their first upload stream.
+        streaming_ = uploads_ > 0;
+        tex_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32,
+                                 streaming_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w_ * upscale_,
+                                 h_ * upscale_);
+        if (!tex_) return;
+        SDL_SetTextureBlendMode(tex_, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(tex_, filter_ == FilterMode::Bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        dx0_ = 0, dy0_ = 0, dx1_ = w_, dy1_ = h_;
+    }
+    if (!ensurePixels()) return;
+    if (upscale_ > 1) {
+        int W = w_ * upscale_, H = h_ * upscale_;
+        std::vector<uint8_t> big(size_t(W) * size_t(H) * 4);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                float fx = (float(x) + 0.5f) / float(upscale_) - 0.5f, fy = (float(y) + 0.5f) / float(upscale_) - 0.5f;
+                int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+                float tx = fx - float(x0), ty = fy - float(y0);
+                for (int c = 0; c < 4; ++c) {
+                    auto at = [&](int xx, int yy) {
+                        xx = std::clamp(xx, 0, w_ - 1);
+                        yy = std::clamp(yy, 0, h_ - 1);
+                        return float(px_[(size_t(yy) * size_t(w_) + size_t(xx)) * 4 + size_t(c)]);
+                    };
+                    float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * tx;
+                    float bot = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * tx;
+                    big[(size_t(y) * size_t(W) + size_t(x)) * 4 + size_t(c)] = uint8_t(std::lround(top + (bot - top) * ty));
+                }
+            }
+        SDL_UpdateTexture(tex_, nullptr, big.data(), W * 4);
+    } else {
+        SDL_Rect area{dx0_, dy0_, dx1_ - dx0_, dy1_ - dy0_};
+        SDL_UpdateTexture(tex_, &area, px_.data() + (size_t(dy0_) * size_t(w_) + size_t(dx0_)) * 4, w_ * 4);
+    }
+    ++uploads_;
+    dirty_ = false;
+    if (dropAfterUpload_ && !file_.empty()) {
+        px_.clear();
+        px_.shrink_to_fit();
+        havePixels_ = false;
+    }
+}
+
+SDL_Texture* Texture::sdlTexture(SDL_Renderer* r, const std::shared_ptr<Lifetime>& life) {
+    if (!r) return nullptr;
+    if (tex_ && (texRenderer_ != r || !texLife_ || !texLife_->alive)) {
+        // Made on another (or a closed) renderer.
+        if (texLife_ && texLife_->alive) SDL_DestroyTexture(tex_);
+        tex_ = nullptr;
+    }
+    if (!tex_) {
+        texRenderer_ = r;
+        texLife_ = life;
+        dirty_ = true;
+        upload(r);
+        return tex_;
+    }
+    if (dirty_) {
+        // A static texture written again becomes a streaming one.
+        if (!streaming_) {
+            SDL_DestroyTexture(tex_);
+            tex_ = nullptr;
+        }
+        upload(r);
+    }
+    return tex_;
+}
+
+TexturePtr Texture::loadFile(const std::string& file, std::string name) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    if (!decodeFile(file, w, h, px)) return nullptr;
+    auto t = fromRgba(w, h, std::move(px));
+    t->setName(std::move(name));
+    t->file_ = file;
+    t->dropAfterUpload_ = true;
+    return t;
+}
+
+}  // namespace eng

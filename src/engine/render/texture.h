@@ -1,0 +1,99 @@
+#pragma once
+// Pictures: PNG files loaded once by resource path and shared, and textures whose pixels code writes.
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/render/types.h"
+
+namespace eng {
+
+enum class FilterMode { Point, Bilinear };
+enum class WrapMode { Clamp, Repeat };
+
+class Texture {
+public:
+    // A texture of w x h pixels made at run time, filled with `fill`.
+    static std::shared_ptr<Texture> create(int w, int h, Color fill = Color::clear());
+    // From RGBA bytes (4 per pixel, rows from the top, as image files store them).
+    static std::shared_ptr<Texture> fromRgba(int w, int h, std::vector<uint8_t> rgba);
+    // Decodes PNG (or any format SDL2_image reads) bytes, for downloaded pictures. Null when broken.
+    static std::shared_ptr<Texture> fromImageBytes(const std::vector<uint8_t>& bytes, std::string name = {});
+    // One pixel wide and one pixel per colour high, pixel k (from the bottom) holding colour k; clamped
+    // and bilinear, so that it stretches into a smooth vertical gradient. `horizontal` lays it out
+    // left to right instead.
+    static std::shared_ptr<Texture> gradient(const std::vector<Color>& colors, bool horizontal = false);
+    // The picture at a resource path (without extension), loaded once per engine and shared while in
+    // use. Missing or broken: a warning and null.
+    static std::shared_ptr<Texture> load(Engine& engine, std::string_view path);
+    // Decodes an image file at a full path; null when missing or broken. Its pixels are dropped after
+    // upload and read back from the file when code asks for them.
+    static std::shared_ptr<Texture> loadFile(const std::string& file, std::string name = {});
+    // A 1x1 white texture (for plain coloured shapes).
+    static const std::shared_ptr<Texture>& white();
+
+    Texture(int w, int h);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int width() const { return w_; }
+    int height() const { return h_; }
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+
+    FilterMode filter() const { return filter_; }
+    void setFilter(FilterMode f);
+    WrapMode wrap() const { return wrap_; }
+    void setWrap(WrapMode w) { wrap_ = w; }
+
+    // Pixel access; y counts from the bottom row. Loaded pictures are read back from their file on the
+    // first access. Out-of-range reads give clear, writes are ignored.
+    Color getPixel(int x, int y) const;
+    void setPixel(int x, int y, Color c);
+    // Bilinear read at u, v in 0..1 (v from the bottom), clamped.
+    Color sample(float u, float v) const;
+    void fill(Color c);
+    // All pixels, rows from the bottom (w*h entries); a short list is ignored with no change.
+    void setPixels(const std::vector<Color>& pixels);
+    // Raw RGBA bytes, rows from the top; writers call markDirty with the changed area afterwards.
+    std::vector<uint8_t>& rgba();
+    const std::vector<uint8_t>& rgba() const;
+    // The changed area in pixels from the top-left (x, y, w, h); the whole texture without arguments.
+    void markDirty();
+    void markDirty(int x, int y, int w, int h);
+    // Uploads changes before the next draw (pixels written since are uploaded then as well).
+    void apply() { markDirty(); }
+
+    // The GPU (or software) texture on this renderer, uploading pending changes. Null on failure.
+    SDL_Texture* sdlTexture(SDL_Renderer* r, const std::shared_ptr<Lifetime>& rendererLife);
+
+private:
+    bool ensurePixels() const;
+    void upload(SDL_Renderer* r);
+    int w_, h_;
+    std::string name_;
+    std::string file_;  // loaded from here; pixels are dropped after upload and read back on demand
+    FilterMode filter_ = FilterMode::Bilinear;
+    WrapMode wrap_ = WrapMode::Clamp;
+    mutable std::vector<uint8_t> px_;
+    mutable bool havePixels_ = true;
+    bool dropAfterUpload_ = false;
+    SDL_Texture* tex_ = nullptr;
+    SDL_Renderer* texRenderer_ = nullptr;
+    std::shared_ptr<Lifetime> texLife_;
+    int upscale_ = 1;  // tiny bilinear textures are stored enlarged, so that every renderer blends them
+    bool dirty_ = true;
+    int dx0_ = 0, dy0_ = 0, dx1_ = 0, dy1_ = 0;  // dirty area, top-left origin, exclusive max
+    bool streaming_ = false;
+    int uploads_ = 0;
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+
+}  // namespace eng
