@@ -4,21 +4,31 @@
 
 namespace Model {
 
-void MultilanguageText::updateText(const std::string& text) {
+void MultilanguageText::updateText(const std::string& value) {
     std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size() && value[i + 1] == 'n') {
             out += '\n';
             ++i;
         } else {
-            out += text[i];
+            out += value[i];
         }
     }
-    shown = out;
+    if (text) text->setText(std::move(out));
+    else if (worldText) worldText->setText(std::move(out));
+    else engine().log().warning("MultilanguageText " + describe() + " has no label");
+}
+
+std::string MultilanguageText::shownText() const {
+    if (text) return text->text();
+    if (worldText) return worldText->text();
+    return {};
 }
 
 void MultilanguageText::start() {
+    text = object().get<eng::Text>();
+    if (!text) worldText = object().get<eng::TextLabel>();
     if (!MultilanguageManager::instance) {
         engine().log().error("MultilanguageText " + describe() + ": no MultilanguageManager (Init was not called)");
         return;
