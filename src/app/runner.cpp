@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cstdio>
 
+#include "engine/audio/audio.h"
 #include "engine/core/display.h"
+#include "engine/render/renderer.h"
 #include "engine/input/input.h"
 #include "engine/input/script.h"
 
@@ -70,6 +72,8 @@ int run(const Options& options, std::vector<eng::SceneInfo> buildList) {
             SDL_Quit();
             return 1;
         }
+        engine.system<eng::Renderer>();  // every frame is drawn, even before anything shows
+        engine.system<eng::Audio>();  // the sound device opens before the first scene plays
         auto& input = engine.system<eng::Input>();
         if (!o.inputPath.empty()) script.attach(engine, input);
         for (auto& s : o.screenshots) display.requestScreenshot(s.time, s.path);
