@@ -1,5 +1,8 @@
 #include "input/pointer.h"
 
+#include "engine/render/camera.h"
+#include "engine/ui/event_system.h"
+
 namespace touchinput {
 
 eng::Vec2 orthographicScreenToWorld(eng::Vec2 screen, int screenW, int screenH, eng::Vec3 cameraPosition,
@@ -13,10 +16,9 @@ eng::Vec2 orthographicScreenToWorld(eng::Vec2 screen, int screenW, int screenH, 
 }
 
 eng::Vec2 screenToWorld(eng::Engine& engine, eng::Vec2 screen) {
-    // Until a camera component exists: the design camera, 5.4 units half height, at "Main Camera".
-    eng::Vec3 at{};
-    if (eng::Object* cam = engine.find("Main Camera")) at = cam->position();
-    return orthographicScreenToWorld(screen, engine.screenWidth(), engine.screenHeight(), at, 5.4f, {0, 0, 1, 1});
+    if (eng::Camera* cam = eng::Camera::main(engine)) return cam->screenToWorld(eng::Vec3{screen.x, screen.y, 0}).xy();
+    // No camera: the design view, 5.4 units above and below the origin.
+    return orthographicScreenToWorld(screen, engine.screenWidth(), engine.screenHeight(), {}, 5.4f, {0, 0, 1, 1});
 }
 
 eng::Vec2 pointerScreenPosition(eng::Engine& engine) {
@@ -25,7 +27,17 @@ eng::Vec2 pointerScreenPosition(eng::Engine& engine) {
     return in.mousePosition();
 }
 
-bool interfaceElementAt(eng::Engine&, eng::Vec2) { return false; }
+eng::Vec2 fingerScreenPosition(eng::Engine& engine, int fingerId) {
+    auto& in = engine.system<eng::Input>();
+    for (const eng::Touch& t : in.touches())
+        if (t.fingerId == fingerId) return t.position;
+    if (fingerId == MOUSE_FINGER_ID) return in.mousePosition();
+    return pointerScreenPosition(engine);
+}
+
+bool interfaceElementAt(eng::Engine& engine, eng::Vec2 screen) {
+    return engine.system<eng::EventSystem>().isPointerOverUI(screen);
+}
 
 eng::Object* colliderObjectAt(eng::Engine&, eng::Vec2) { return nullptr; }
 

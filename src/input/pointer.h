@@ -28,6 +28,9 @@ eng::Vec2 screenToWorld(eng::Engine& engine, eng::Vec2 screen);
 // Where the pointer is: the last touch of this frame, else the mouse.
 eng::Vec2 pointerScreenPosition(eng::Engine& engine);
 
+// The screen position of a finger this frame (the mouse for finger 10); the pointer's otherwise.
+eng::Vec2 fingerScreenPosition(eng::Engine& engine, int fingerId);
+
 // True when a screen-space interface element lies under this screen point.
 bool interfaceElementAt(eng::Engine& engine, eng::Vec2 screen);
 
