@@ -88,6 +88,8 @@ void Audio::mix(int frames, float* out) {
         float volume = s->mute || !std::isfinite(s->volume) ? 0.0f : std::clamp(s->volume, 0.0f, 1.0f);
         float pitch = std::isfinite(s->pitch) ? std::clamp(s->pitch, 0.0f, 3.0f) : 1.0f;
         auto& voices = s->state_.voices;
+        // A new clip put on a playing source stops the old one.
+        std::erase_if(voices, [&](const AudioSource::Voice& v) { return !v.oneShot && v.clip != s->clip; });
         for (auto& v : voices) {
             audio::Gains target = audio::panGains(volume * std::max(0.0f, v.volumeScale), s->panStereo);
             if (v.fresh) {

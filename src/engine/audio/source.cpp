@@ -14,13 +14,13 @@ constexpr size_t kMaxOneShots = 16;
 
 AudioSource::Voice* AudioSource::mainVoice() {
     for (auto& v : state_.voices)
-        if (!v.oneShot) return &v;
+        if (!v.oneShot && v.clip == clip) return &v;
     return nullptr;
 }
 
 const AudioSource::Voice* AudioSource::mainVoice() const {
     for (auto& v : state_.voices)
-        if (!v.oneShot) return &v;
+        if (!v.oneShot && v.clip == clip) return &v;
     return nullptr;
 }
 
@@ -74,7 +74,12 @@ void AudioSource::pause() {
 
 void AudioSource::unpause() { state_.paused = false; }
 
-bool AudioSource::isPlaying() const { return !state_.voices.empty() && !state_.paused; }
+bool AudioSource::isPlaying() const {
+    if (state_.paused) return false;
+    for (auto& v : state_.voices)
+        if (v.oneShot || v.clip == clip) return true;
+    return false;
+}
 
 float AudioSource::time() const {
     if (const Voice* v = mainVoice()) return v->clip->frequency() > 0 ? float(v->position / v->clip->frequency()) : 0.0f;

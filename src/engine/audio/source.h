@@ -15,7 +15,7 @@ class Audio;
 
 class AudioSource : public Copyable<AudioSource> {
 public:
-    std::shared_ptr<AudioClip> clip;
+    std::shared_ptr<AudioClip> clip;  // putting another clip on a playing source stops it
     float volume = 1;       // 0..1
     float pitch = 1;        // playback speed, 0..3 (2 = an octave up, twice as fast)
     float panStereo = 0;    // -1 left .. +1 right
@@ -46,7 +46,7 @@ public:
 private:
     friend class Audio;
     struct Voice {
-        std::shared_ptr<AudioClip> clip;
+        std::shared_ptr<AudioClip> clip;  // putting another clip on a playing source stops it
         std::shared_ptr<const audio::Pcm> pcm;
         double position = 0;  // clip frames
         float volumeScale = 1;

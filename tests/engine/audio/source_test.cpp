@@ -351,3 +351,20 @@ TEST(AudioDevice, NoSoundCardMeansOneWarning) {
     if (was) SDL_setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
     else SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
+
+// Putting another clip on a playing source stops the old clip; its one-shots go on.
+TEST(AudioSource, NewClipStopsTheOldOne) {
+    Rig r;
+    auto* s = r.source("player", AudioClip::tone("a", 440, 1.0f));
+    s->play();
+    s->playOneShot(AudioClip::tone("shot", 660, 0.5f));
+    r.h().frames(3);
+    s->clip = AudioClip::tone("b", 550, 1.0f);
+    EXPECT_TRUE(s->isPlaying());  // the one-shot
+    EXPECT_FLOAT_EQ(s->time(), 0.0f);
+    r.h().frames(1);
+    EXPECT_EQ(s->voiceCount(), 1);
+    EXPECT_EQ(r.framesUntilSilent(*s), 26);
+    s->play();
+    EXPECT_EQ(r.framesUntilSilent(*s), 60);
+}
