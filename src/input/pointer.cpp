@@ -1,5 +1,6 @@
 #include "input/pointer.h"
 
+#include "engine/physics/physics2d.h"
 #include "engine/render/camera.h"
 #include "engine/ui/event_system.h"
 
@@ -39,7 +40,10 @@ bool interfaceElementAt(eng::Engine& engine, eng::Vec2 screen) {
     return engine.system<eng::EventSystem>().isPointerOverUI(screen);
 }
 
-eng::Object* colliderObjectAt(eng::Engine&, eng::Vec2) { return nullptr; }
+eng::Object* colliderObjectAt(eng::Engine& engine, eng::Vec2 world) {
+    eng::RaycastHit2D hit = engine.system<eng::Physics2D>().raycast(world, {0, 0}, 0);
+    return hit ? hit.object() : nullptr;
+}
 
 void emulateMouseFinger(eng::Engine& engine, eng::Vec3& lastTouchPosition, const TouchSink& sink) {
     auto& in = engine.system<eng::Input>();
