@@ -43,7 +43,7 @@ struct Scene {
     testkit::Headless h;
     Camera* cam = nullptr;
     explicit Scene(testkit::HeadlessOptions options = {}) : h(std::move(options)) {
-        h.engine().system<Renderer>();
+        h.engine().system<Renderer>().setAlwaysDraw(true);  // headless runs draw only on request
         Object* c = h.engine().create("Main Camera");
         c->tag = "MainCamera";
         c->setPosition({0, 0, -10});
