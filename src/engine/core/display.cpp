@@ -93,10 +93,18 @@ void Display::pump() {
     }
 }
 
+bool Display::screenshotDue() const {
+    double now = engine_.time().unscaledTime;
+    for (auto& s : shots_)
+        if (now + 1e-6 >= s.first) return true;
+    return false;
+}
+
 void Display::requestScreenshot(double t, std::string path) { shots_.emplace_back(t, std::move(path)); }
 
 bool Display::saveScreenshot(const std::string& path) {
     if (!renderer_) return false;
+    if (beforeSave_) beforeSave_();
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);

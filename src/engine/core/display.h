@@ -2,6 +2,7 @@
 // The window (or, headless, an offscreen surface) and the SDL renderer that draws into it.
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -30,9 +31,13 @@ public:
     void toggleFullscreen();
     // Saves the frame drawn at (or first after) unscaled time `t` as PNG.
     void requestScreenshot(double t, std::string path);
-    // Saves what the renderer holds now.
+    // Saves what the renderer holds now (after the drawing module brings it up to date).
     bool saveScreenshot(const std::string& path);
+    // Called before a screenshot is read back (the drawing module draws a frame it skipped).
+    void setBeforeSave(std::function<void()> f) { beforeSave_ = std::move(f); }
     int pendingScreenshots() const { return int(shots_.size()); }
+    // Whether this frame's end saves a screenshot (headless runs draw only such frames).
+    bool screenshotDue() const;
 
     void phase(Phase p) override;
 
@@ -47,6 +52,7 @@ private:
     bool videoInit_ = false;
     std::vector<std::pair<double, std::string>> shots_;
     std::shared_ptr<Lifetime> rendererLife_ = std::make_shared<Lifetime>();
+    std::function<void()> beforeSave_;
 };
 
 }  // namespace eng

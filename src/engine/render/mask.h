@@ -48,6 +48,8 @@ public:
     // Brings the copy up to date with the marks now present; the sprite to draw (the original when
     // nothing is masked yet).
     const Sprite& update(const Sprite& original, bool inside);
+    // The sprite last brought up to date (the original when nothing is masked yet).
+    const Sprite& current(const Sprite& original) const { return masked_.valid() ? masked_ : original; }
     // Fraction 0..1 of the picture's opaque pixels now hidden (outside mode) or shown (inside).
     float maskedFraction() const;
 

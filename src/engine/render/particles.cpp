@@ -25,9 +25,11 @@ Vec3 rotateZ(Vec3 v, float deg) {
 }  // namespace
 
 void ParticleSystem::awake() {
-    engine().system<Renderer>();
+    Renderable::awake();
     if (main.playOnAwake) play();
 }
+
+void ParticleSystem::remapRefs(const CopyMap& m) { m.remap(shape.rectangle); }
 
 void ParticleSystem::onDisable() { havePos_ = false; }
 

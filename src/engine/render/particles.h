@@ -103,7 +103,7 @@ public:
     void awake() override;
     void lateUpdate() override;
     void onDisable() override;
-    void remapRefs(const CopyMap& m) override { m.remap(shape.rectangle); }
+    void remapRefs(const CopyMap& m) override;
 
     void play();
     // Stops emitting; StopEmittingAndClear also removes the live particles.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/camera.h"
+#include "engine/render/renderer.h"
 
 namespace eng {
 
@@ -100,10 +101,14 @@ void DrawContext::applyClip() {
 
 void DrawContext::triangles(Texture* texture, const Vertex* v, int n, const int* idx, int ni, BlendMode blend) {
     if (n <= 0 || ni <= 0 || !renderer_) return;
-    if (texture != batchTex_ || blend != batchBlend_) {
+    if (texture) texture->sdlTexture(renderer_, life_);  // uploads, so that opaque() is known
+    bool opaque = blend == BlendMode::Alpha && texture && texture->opaque();
+    for (int i = 0; opaque && i < n; ++i) opaque = v[i].color.a >= 1.0f;
+    if (texture != batchTex_ || blend != batchBlend_ || opaque != batchOpaque_) {
         flush();
         batchTex_ = texture;
         batchBlend_ = blend;
+        batchOpaque_ = opaque;
     }
     int base = int(verts_.size());
     for (int i = 0; i < n; ++i) {
@@ -141,7 +146,7 @@ void DrawContext::flush() {
         idx_.clear();
         return;
     }
-    if (t) SDL_SetTextureBlendMode(t, sdlBlend(batchBlend_));
+    if (t) SDL_SetTextureBlendMode(t, batchOpaque_ ? SDL_BLENDMODE_NONE : sdlBlend(batchBlend_));
     else SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(batchBlend_));
     SDL_RenderGeometry(renderer_, t, verts_.data(), int(verts_.size()), idx_.data(), int(idx_.size()));
     ++drawCalls_;
@@ -149,6 +154,8 @@ void DrawContext::flush() {
     verts_.clear();
     idx_.clear();
 }
+
+void Renderable::awake() { engine().system<Renderer>(); }
 
 void Renderable::setSortingLayerName(std::string name) {
     if (!sorting::isKnownLayer(name))

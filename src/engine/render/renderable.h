@@ -77,6 +77,7 @@ private:
     std::vector<int> idx_;
     Texture* batchTex_ = nullptr;
     BlendMode batchBlend_ = BlendMode::Alpha;
+    bool batchOpaque_ = false;  // opaque texture, opaque colours: no blending needed
     int drawCalls_ = 0, triangles_ = 0;
 };
 
@@ -84,6 +85,9 @@ private:
 // order, then distance from the camera (farther first), then creation order.
 class Renderable : public Component {
 public:
+    // Makes sure the drawing module runs (subclasses that override awake call this too).
+    void awake() override;
+
     const std::string& sortingLayerName() const { return layerName_; }
     // An unknown name logs a warning and counts as "Default".
     void setSortingLayerName(std::string name);

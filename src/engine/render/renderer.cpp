@@ -60,17 +60,27 @@ std::vector<Camera*> Renderer::cameras() const {
     return cams;
 }
 
-void Renderer::drawFrame() {
-    stats_ = {};
-    lastOrder_.clear();
+void Renderer::drawFrame(bool force) {
     Display* display = engine_.findSystem<Display>();
     SDL_Renderer* sdl = display ? display->renderer() : nullptr;
+    if (display && !hooked_) {
+        hooked_ = true;
+        std::weak_ptr<bool> alive = token_;
+        display->setBeforeSave([this, alive] {
+            if (!alive.expired() && drawnFrame_ != engine_.time().frameCount) drawFrame(true);
+        });
+    }
 
     std::vector<Renderable*> all;
     for (Renderable* r : engine_.findComponents<Renderable>())
         if (r->enabled()) all.push_back(r);
-    for (Renderable* r : all) engine_.guarded(r, "prepareDraw", [&] { r->prepareDraw(); });
-    if (!sdl || (display && display->minimized())) return;
+    if (!force)
+        for (Renderable* r : all) engine_.guarded(r, "prepareDraw", [&] { r->prepareDraw(); });
+    if (!sdl || display->minimized()) return;
+    if (display->headless() && !force && !alwaysDraw_ && !display->screenshotDue()) return;
+    stats_ = {};
+    lastOrder_.clear();
+    drawnFrame_ = engine_.time().frameCount;
 
     int W = 0, H = 0;
     SDL_GetRendererOutputSize(sdl, &W, &H);

@@ -29,8 +29,13 @@ public:
 
     void phase(Phase p) override;
 
-    // Draws a frame now (tests call it through Engine::step).
-    void drawFrame();
+    // Prepares and draws a frame. Headless runs draw only the frames a screenshot saves (or every frame
+    // with setAlwaysDraw); `force` draws anyway.
+    void drawFrame(bool force = false);
+    void setAlwaysDraw(bool a) { alwaysDraw_ = a; }
+    bool alwaysDraw() const { return alwaysDraw_; }
+    // Frame count of the last frame drawn to the screen.
+    int64_t lastDrawnFrame() const { return drawnFrame_; }
 
     // Texture cache: loaded once per path and shared while in use.
     TexturePtr loadTexture(std::string_view path);
@@ -71,6 +76,10 @@ private:
     std::vector<QueuedOverlay> queued_;
     RenderStats stats_;
     std::vector<Renderable*> lastOrder_;
+    bool alwaysDraw_ = false;
+    int64_t drawnFrame_ = -1;
+    bool hooked_ = false;
+    std::shared_ptr<bool> token_ = std::make_shared<bool>(true);
 };
 
 }  // namespace eng

@@ -44,6 +44,7 @@ SpriteRenderer::SpriteRenderer(const SpriteRenderer& o)
       size_(o.size_),
       mask_(o.mask_) {}
 
+SpriteRenderer::SpriteRenderer() = default;
 SpriteRenderer::~SpriteRenderer() = default;
 
 void SpriteRenderer::setSprite(Sprite s) {
@@ -84,11 +85,14 @@ Bounds SpriteRenderer::bounds() const {
 void SpriteRenderer::prepareDraw() {
     if (masked_ && mask_ == MaskInteraction::None) masked_.reset();
     if (!masked_ && mask_ != MaskInteraction::None) masked_ = std::make_unique<MaskedPicture>(*this);
+    if (masked_ && sprite_.valid()) masked_->update(sprite_, mask_ == MaskInteraction::VisibleInsideMask);
 }
+
+float SpriteRenderer::maskedFraction() const { return masked_ ? masked_->maskedFraction() : 0.0f; }
 
 void SpriteRenderer::draw(DrawContext& ctx) {
     if (!sprite_.valid() || color_.a <= 0) return;
-    const Sprite& s = masked_ ? masked_->update(sprite_, mask_ == MaskInteraction::VisibleInsideMask) : sprite_;
+    const Sprite& s = masked_ ? masked_->current(sprite_) : sprite_;
     if (!s.valid()) return;
     float u0, v0, u1, v1;
     s.uv(u0, v0, u1, v1);

@@ -16,7 +16,7 @@ enum class MaskInteraction { None, VisibleOutsideMask, VisibleInsideMask };
 
 class SpriteRenderer : public Copyable<SpriteRenderer, Renderable> {
 public:
-    SpriteRenderer() = default;
+    SpriteRenderer();
     SpriteRenderer(const SpriteRenderer& o);
     ~SpriteRenderer() override;
 
@@ -41,6 +41,8 @@ public:
 
     MaskInteraction maskInteraction() const { return mask_; }
     void setMaskInteraction(MaskInteraction m);
+    // Fraction 0..1 of the picture that marks now hide (outside) or show (inside); 0 unmasked.
+    float maskedFraction() const;
 
     // Size drawn in world units before the object's scale.
     Vec2 drawnSize() const;

@@ -215,6 +215,12 @@ void Texture::upload(SDL_Renderer* r) {
         dx0_ = 0, dy0_ = 0, dx1_ = w_, dy1_ = h_;
     }
     if (!ensurePixels()) return;
+    opaque_ = true;
+    for (size_t i = 3; i < px_.size(); i += 4)
+        if (px_[i] != 255) {
+            opaque_ = false;
+            break;
+        }
     if (upscale_ > 1) {
         int W = w_ * upscale_, H = h_ * upscale_;
         std::vector<uint8_t> big(size_t(W) * size_t(H) * 4);

@@ -144,13 +144,15 @@ void EventSystem::press(int id, Vec2 pos) {
 
 void EventSystem::move(int id, Vec2 pos) {
     auto it = pointers_.find(id);
+    bool fresh = false;
     if (it == pointers_.end()) {
         if (id != -1) return;
         it = pointers_.emplace(id, Pointer{}).first;
         it->second.lastPosition = pos;
+        fresh = true;
     }
     Pointer& p = it->second;
-    if (pos == p.lastPosition && !p.down) return;
+    if (pos == p.lastPosition && !p.down && !fresh) return;
     auto hits = raycastAll(pos);
     const RaycastResult* hit = hits.empty() ? nullptr : &hits.front();
     PointerEvent e = makeEvent(id, p, pos, hit);
