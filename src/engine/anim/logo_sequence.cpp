@@ -64,14 +64,15 @@ std::vector<std::string> glyphs(const std::string& s) {
 
 bool LogoSequence::prepare(Engine& engine) {
     if (prepared_) return true;
-    circle_ = shapes::circle(128);
+    circle_ = shapes::circle(512);  // large: the hills stretch it across the screen
     soft_ = shapes::softDot(128, Color::white(), 0.2f);
     rounded_ = shapes::roundedRect(256, 192, 48);
     star_ = shapes::star(128);
     letters_.clear();
     TextStyle style;
     style.font = font;
-    style.fontSize = 160;
+    style.fontSize = 200;
+    style.fontStyle = FontStyle::Bold;
     style.wrap = false;
     style.richText = false;
     style.alignment = TextAnchor::MiddleCenter;
@@ -173,7 +174,7 @@ void LogoSequence::drawFace(const VideoFrame& f, float t) const {
 void LogoSequence::drawTitle(const VideoFrame& f, float t) const {
     if (letters_.empty()) return;
     float A = f.width();
-    float h = 0.2f, gap = 0.012f;
+    float h = 0.3f, gap = 0.004f;
     float total = 0;
     for (auto& l : letters_) total += l.aspect * h + gap;
     total -= gap;
@@ -184,7 +185,7 @@ void LogoSequence::drawTitle(const VideoFrame& f, float t) const {
     }
     float zoom = 1 + 0.06f * smooth(phase(t, 4.9f, 0.6f));
     float x = A * 0.5f - total * 0.5f * zoom;
-    const float rest = 0.24f;
+    const float rest = 0.26f;
     int colorIndex = 0;
     for (size_t i = 0; i < letters_.size(); ++i) {
         const Letter& l = letters_[i];
@@ -207,8 +208,8 @@ void LogoSequence::drawTitle(const VideoFrame& f, float t) const {
         Color c = letterColors.empty() ? Color::white() : letterColors[size_t(colorIndex++) % letterColors.size()];
         // Shadow on the ground, growing as the letter comes down.
         float sh = 0.4f + 0.6f * fall;
-        f.quad(soft_.get(), {cx, rest - h * 0.5f * zoom - 0.015f}, {w * 1.1f * sh, 0.05f * sh}, 0, Color(0, 0, 0, 0.18f * sh));
-        f.quad(l.texture.get(), {cx + 0.008f, y - 0.008f}, {w * sx, h * zoom * sy}, tilt, darker(c, 0.55f).withAlpha(0.6f));
+        f.quad(soft_.get(), {cx, rest - h * 0.3f * zoom}, {w * 1.1f * sh, 0.045f * sh}, 0, Color(0, 0, 0, 0.18f * sh));
+        f.quad(l.texture.get(), {cx + 0.01f, y - 0.01f}, {w * sx, h * zoom * sy}, tilt, darker(c, 0.55f).withAlpha(0.6f));
         f.quad(l.texture.get(), {cx, y}, {w * sx, h * zoom * sy}, tilt, c);
     }
 }
