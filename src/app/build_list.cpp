@@ -1,11 +1,18 @@
 #include "app/build_list.h"
 
 #include "app/demo/demo_scene.h"
+#include "computer/words/words_scene.h"
+#include "minigames/pendulum/pendulum_scene.h"
+#include "shell/startup/scenes.h"
 
 namespace app {
 
 std::vector<eng::SceneInfo> buildList() {
     return {
+        {"Start", shell::buildStartScene},
+        {"Menu", shell::buildPlaceholderMenu},
+        {"WordsLandscape", words::buildWordsScene},
+        {"PendulumLandscape", pendulum::buildPendulumScene},
         {"Demo", demo::buildDemoScene},
     };
 }

@@ -58,8 +58,9 @@ void SkeletonAnimation::awake() {
 }
 
 bool SkeletonAnimation::load(std::string_view path) {
-    dataPath = std::string(path);
-    auto data = engine().system<SkeletonDataCache>().get(path);
+    std::string wanted(path);  // `path` may view dataPath itself
+    dataPath = wanted;
+    auto data = engine().system<SkeletonDataCache>().get(wanted);
     if (!data) {
         engine().log().error(describe() + ": no skeleton from " + dataPath);
         rebuild(nullptr);
