@@ -3,7 +3,6 @@
 // that overlap it. Its state (playing, position) is advanced by the Audio module on the engine's
 // unscaled clock, so "has it ended" is exact on a fixed clock.
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "engine/audio/clip.h"
@@ -46,8 +45,8 @@ public:
 private:
     friend class Audio;
     struct Voice {
-        std::shared_ptr<AudioClip> clip;  // putting another clip on a playing source stops it
-        std::shared_ptr<const audio::Pcm> pcm;
+        std::shared_ptr<AudioClip> clip;
+        std::shared_ptr<const audio::Pcm> pcm;  // null for a clip that did not decode: silent, timed
         double position = 0;  // clip frames
         float volumeScale = 1;
         bool oneShot = false;
