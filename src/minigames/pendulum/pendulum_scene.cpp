@@ -10,11 +10,8 @@
 #include "engine/render/particles.h"
 #include "engine/render/shapes.h"
 #include "engine/render/sprite_renderer.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/rect_transform.h"
 #include "minigames/pendulum/pendulum.h"
-#include "shell/home_button.h"
-#include "shell/minigame_base.h"
+#include "shell/minigame_scene.h"
 
 namespace pendulum {
 
@@ -65,12 +62,7 @@ eng::Object* makeCrashEffect(eng::Engine& e) {
 void buildPendulumScene(eng::Engine& e) {
     e.system<eng::Physics2D>().ignoreLayerCollision(kBallLayer, kBallLayer);  // the controller hands momentum on
 
-    eng::Object* cam = e.create("Main Camera");
-    cam->tag = "MainCamera";
-    cam->setPosition({0, 0, -10});
-    auto* camera = cam->add<eng::Camera>();
-    camera->setOrthographicSize(5);
-    camera->setBackgroundColor(Color::rgba8(150, 210, 245));
+    makeMainCamera(e, 5, Color::rgba8(150, 210, 245));
 
     eng::Object* bg = sprite(e, "background", "Pictures/Backgrounds/stage", {0, 0, 5}, 1.0f, "Background", 0);
     if (auto* sr = bg->get<eng::SpriteRenderer>(); sr && sr->sprite().valid()) {
@@ -161,12 +153,7 @@ void buildPendulumScene(eng::Engine& e) {
     for (const char* clip : {"Sounds/chime", "Sounds/sparkle", "Sounds/magic", "Sounds/yay"})
         controller->randomClips.push_back(audio.load(clip));
 
-    // Interface layer with the home button.
-    eng::Object* ui = e.create("CanvasBaseMinigames");
-    ui->add<eng::RectTransform>();
-    ui->add<eng::Canvas>();
-    makeHomeButton(e, ui);
-    ui->add<CanvasBaseMinigames>();
+    makeMinigameInterface(e);
 }
 
 }  // namespace pendulum
