@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/input/input.h"
+#include "engine/tween/tween.h"
 
 namespace {
 eng::Rect toRect(camerafit::Viewport v) { return {v.x, v.y, v.w, v.h}; }
@@ -22,24 +23,10 @@ void CameraSizing::apply(const camerafit::Fit& f, bool setViewport) {
 }
 
 void CameraSizing::setTargetWidth(int newTargetWidth, float time) {
-    stopRoutines("setTargetWidth");
-    if (time <= 0) {
-        targetWidth = newTargetWidth;
-        return;
-    }
-    struct Tween {
-        static eng::Routine run(CameraSizing* self, float from, float to, float time) {
-            float t = 0;
-            while (t < time) {
-                co_await eng::nextFrame();
-                t += self->engine().time().deltaTime;
-                float k = std::min(1.0f, t / time);
-                float eased = 1.0f - (1.0f - k) * (1.0f - k);  // out-quad
-                self->targetWidth = int(from + (to - from) * eased);
-            }
-        }
-    };
-    startRoutine(Tween::run(this, float(targetWidth), float(newTargetWidth), time), "setTargetWidth");
+    eng::tween::kill(this);
+    eng::tween::to<float>(
+        engine(), this, [this] { return float(targetWidth); }, [this](float v) { targetWidth = int(v); },
+        float(newTargetWidth), time);
 }
 
 void AdaptingCamera::update() {
