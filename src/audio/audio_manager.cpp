@@ -1,5 +1,7 @@
 #include "audio/audio_manager.h"
 
+#include "engine/tween/tween.h"
+
 namespace Helpers {
 
 void AudioManager::awake() {
@@ -70,6 +72,49 @@ AudioManager::Audio* AudioManager::fadeEntry(const std::string& tag) {
         return nullptr;
     }
     return a;
+}
+
+}  // namespace Helpers
+
+namespace Helpers {
+
+namespace {
+
+// Fades a source's volume; the source is the tween's target, so killing its tweens cancels it.
+eng::Tween fadeVolume(eng::Engine& e, eng::AudioSource* s, float to, float time) {
+    eng::Ref<eng::AudioSource> ref(s);
+    return eng::tween::to<float>(
+        e, static_cast<eng::Component*>(s), [ref] { return ref ? ref->volume : 0.0f; },
+        [ref](float v) {
+            if (ref) ref->volume = v;
+        },
+        to, time);
+}
+
+}  // namespace
+
+void AudioManager::PlayFadeAudio(const std::string& tag, float vol, float time, bool loop) {
+    Audio* a = fadeEntry(tag);
+    if (!a) return;
+    eng::AudioSource* s = a->audioSource.get();
+    s->clip = a->clip;
+    s->volume = 0;
+    s->loop = loop;
+    eng::tween::kill(static_cast<eng::Component*>(s));
+    fadeVolume(engine(), s, vol, time);
+    s->play();
+}
+
+void AudioManager::StopAudioFade(const std::string& tag, float time) {
+    Audio* a = fadeEntry(tag);
+    if (!a) return;
+    eng::AudioSource* s = a->audioSource.get();
+    s->clip = a->clip;
+    eng::tween::kill(static_cast<eng::Component*>(s));
+    eng::Ref<eng::AudioSource> ref(s);
+    fadeVolume(engine(), s, 0, time).onComplete([ref] {
+        if (ref) ref->stop();
+    });
 }
 
 }  // namespace Helpers

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "screen.h"
 #include "shell/startup/change_scene.h"
@@ -25,6 +26,7 @@ struct TwoScenes {
                                       go = c;
                                   }},
                                  {"B", [](eng::Engine& e) { e.create("Menu"); }}});
+        h.engine().system<eng::Renderer>().setAlwaysDraw(true);  // headless runs draw only when asked
         h.engine().loadSceneNow(0);
         h.frames(1);
     }
