@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/input/pointer2d.h"
 #include "engine/physics/physics_internal.h"
 
 namespace eng {
@@ -141,6 +142,8 @@ Physics2D::Physics2D(Engine& e) : engine_(e), world_(std::make_unique<b2World>(t
     layerNames_[2] = "Ignore Raycast";
     layerNames_[4] = "Water";
     layerNames_[5] = "UI";
+    // Scenes with colliders get pointer events on them.
+    e.system<PointerEvents2D>();
 }
 
 Physics2D::~Physics2D() {
