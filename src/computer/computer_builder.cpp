@@ -5,6 +5,7 @@
 #include "computer/physical_keyboard.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/source.h"
+#include "engine/input/pointer2d.h"
 #include "engine/physics/collider2d.h"
 #include "engine/render/mask.h"  // completes SpriteRenderer for add<>
 #include "engine/render/sprite_renderer.h"
@@ -184,7 +185,7 @@ Keyboard makeGameKeys(eng::Engine& e, eng::Object* root, GameUI* ui) {
     auto centres = grid(GAME_KEYS, GAME_KEYS, {2.0f, 0}, KEYBOARD_Y);
     for (int i = 0; i < GAME_KEYS; ++i) {
         ComputerKey* k = makeKey(e, kb.object, "KeyGame" + std::to_string(i), look, centres[size_t(i)], 1.6f);
-        addKeyText(k->object().child(0), std::to_string(i + 1), 150, hex(kNumberColor));
+        addKeyText(k->object().child(0), std::to_string(i + 1), 150, eng::Color::white());
         eng::Object* pic = k->object().child(1);
         pic->setLocalScale(0.9f * 100 / KEY_PPU);
         addSprite(pic, {}, order::KeyLabel);
@@ -303,6 +304,8 @@ void loadContent(eng::Engine& e, GameUI& ui) {
 
 Computer buildComputer(eng::Engine& e, const ComputerOptions& options) {
     Computer c;
+    // Keys hear presses on their colliders.
+    e.system<eng::PointerEvents2D>();
     e.beginBuild();
     c.root = e.create("GameUI", options.parent);
     c.root->add<eng::AudioSource>()->playOnAwake = false;

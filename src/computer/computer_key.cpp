@@ -5,8 +5,6 @@
 #include "engine/render/sprite_renderer.h"
 #include "input/pointer.h"
 
-void ComputerKey::awake() {}
-
 void ComputerKey::start() { setUp(); }
 
 void ComputerKey::setUp() {

@@ -6,13 +6,14 @@
 #include "engine/audio/clip.h"
 #include "engine/core/engine.h"
 #include "engine/core/event.h"
+#include "engine/input/pointer2d.h"
 #include "engine/render/sprite.h"
 
 namespace eng {
 class SpriteRenderer;
 }
 
-class ComputerKey : public eng::Copyable<ComputerKey> {
+class ComputerKey : public eng::Copyable<ComputerKey>, public eng::PointerListener2D {
 public:
     // How far the label sinks on a press, local units along y.
     static constexpr float MOVE_RANGE = -0.2f;
@@ -47,7 +48,9 @@ public:
     // Presses raised so far (for the look of a held key and tests).
     bool isDown() const { return down_; }
 
-    void awake() override;
+    void onPointerDown2D(const eng::PointerEvent2D& e) override { pointerDown(e.screenPosition); }
+    void onPointerUp2D(const eng::PointerEvent2D& e) override { pointerUp(e.screenPosition); }
+
     void start() override;
     void onEnable() override;
     void remapRefs(const eng::CopyMap& map) override;

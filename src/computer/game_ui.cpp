@@ -1,10 +1,10 @@
 #include "computer/game_ui.h"
 
-#include "computer/picture_motion.h"
 
 #include "engine/audio/source.h"
 #include "engine/render/text.h"
 #include "engine/services/device.h"
+#include "engine/tween/tween.h"
 #include "localisation/multilanguage_manager.h"
 #include "shell/game_data.h"
 
@@ -117,7 +117,8 @@ void GameUI::showTextGameKeyboard(bool isText) {
 void GameUI::animateImageIn(eng::Component* item, float delay) {
     if (!item) return;
     eng::Object& o = item->object();
-    computer::motion::popIn(o, delay, 0.75f, computer::motion::Ease::OutBounce);
+    o.setLocalScale(0.0f);
+    eng::tween::scaleTo(&o, 1.0f, 0.75f).setEase(eng::Ease::OutBounce).setDelay(delay);
 }
 
 namespace {
@@ -145,7 +146,7 @@ float GameUI::playAudio(const Clip& audio) { return playOn(audioSource.get(), au
 
 void GameUI::addAnimation(eng::Object* img, int animation) {
     if (!img) return;
-    computer::motion::kill(*img);
+    eng::tween::kill(img);
     // A slide stopped part-way would start the next one from where it stopped and the picture would
     // wander off over many words: every animation starts from the picture's resting point.
     eng::Vec3 rest = img->localPosition();
@@ -162,14 +163,15 @@ void GameUI::addAnimation(eng::Object* img, int animation) {
     img->setLocalScale(1.0f);
 
     if (animation == GameData::SCALE) {
-        computer::motion::pulseScale(*img, 1.1f, 2.0f);
+        eng::tween::scaleTo(img, 1.1f, 2.0f).setLoops(-1, eng::LoopType::Yoyo);
     } else if (animation == GameData::ROTAION) {
-        computer::motion::rock(*img, -20, 20, 2.0f);
+        img->setLocalEuler({0, 0, -20});
+        eng::tween::localRotateTo(img, {0, 0, 20}, 2.0f, eng::RotateMode::Fast).setLoops(-1, eng::LoopType::Yoyo);
     } else if (animation == GameData::TRANSITION) {
         eng::Vec3 p = img->localPosition();
         p.x -= 0.5f;
         img->setLocalPosition(p);
-        computer::motion::slideX(*img, p.x, p.x + 1.0f, 2.0f, computer::motion::Ease::Linear);
+        eng::tween::localMoveX(img, p.x + 1.0f, 2.0f).setEase(eng::Ease::Linear).setLoops(-1, eng::LoopType::Yoyo);
     }
 }
 

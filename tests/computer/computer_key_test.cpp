@@ -6,6 +6,9 @@
 #include "computer_fixture.h"
 #include "engine/render/mask.h"  // completes SpriteRenderer
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 
 using computertest::ComputerScene;
 
@@ -29,6 +32,19 @@ struct KeyScene : ComputerScene {
         events.listen(h.engine(), *a);
     }
     eng::Vec3 label() const { return a->textLetter->localPosition(); }
+    void down(eng::Vec2 at, int finger = 0) { h.input().touchDown(500 + finger, at, finger); }
+    void up(eng::Vec2 at, int finger = 0) { h.input().touchUp(500 + finger, at); }
+    // An interface element over the whole screen, as a dialog would lie over the keyboard.
+    eng::Object* cover() {
+        eng::Object* layer = h.engine().create("Dialog");
+        layer->add<eng::Canvas>();
+        eng::Object* panel = h.engine().create("Panel", layer);
+        auto* rt = panel->add<eng::RectTransform>();
+        rt->setAnchors({0, 0}, {1, 1});
+        rt->setSizeDelta({0, 0});
+        panel->add<eng::Image>();
+        return layer;
+    }
     bool pressedFace() const { return a->face->sprite() == a->spritePressed; }
 };
 
@@ -135,4 +151,71 @@ TEST(ComputerKey, PhysicalKeyNames) {
         {numbers, "0", 9},  {numbers, "keypad 3", 2}, {numbers, "a", -1}, {int(GameUI::Keyboard::Image), "a", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(PhysicalKeyboard::keyNumber(c.keyboard, c.name), c.key) << c.name;
+}
+
+TEST(ComputerKey, ATapPressesAndReleasesLikeTheRealKey) {
+    KeyScene s;
+    eng::Vec3 rest = s.label();
+    eng::Vec2 at = s.a->screenPoint();
+    s.down(at);
+    s.h.frames(1);
+    EXPECT_NEAR(s.label().y, rest.y + ComputerKey::MOVE_RANGE, 1e-6);
+    EXPECT_TRUE(s.pressedFace());
+    s.up(at);
+    s.h.frames(1);
+    EXPECT_EQ(s.label(), rest);
+    EXPECT_FALSE(s.pressedFace());
+    s.h.seconds(0.2);
+    ASSERT_EQ(s.events.times.size(), 1u);
+
+    // The physical key gives the same event, the same look and the same click.
+    int clicks = int(s.h.trace().recordsOf("clip").size());
+    s.h.key("a");
+    s.h.seconds(0.2);
+    EXPECT_EQ(s.events.times.size(), 2u);
+    if (s.a->clickSound) {
+        EXPECT_EQ(int(s.h.trace().recordsOf("clip").size()), clicks + 1);
+    }
+    // Another key's place presses that key only.
+    s.down(s.key(GameUI::Keyboard::ABC, 1).screenPoint());
+    s.h.frames(1);
+    EXPECT_EQ(s.label(), rest);
+}
+
+TEST(ComputerKey, AKeyUnderAnInterfaceElementNeitherSinksNorFires) {
+    KeyScene s;
+    eng::Vec3 rest = s.label();
+    eng::Vec2 at = s.a->screenPoint();
+    s.cover();
+    s.down(at);
+    s.h.frames(1);
+    EXPECT_EQ(s.label(), rest);
+    EXPECT_FALSE(s.pressedFace());
+    s.up(at);
+    s.h.seconds(0.3);
+    EXPECT_TRUE(s.events.times.empty());
+    // Nor does the real key: it presses as a finger would, at the key's place.
+    s.h.key("a");
+    s.h.seconds(0.3);
+    EXPECT_TRUE(s.events.times.empty());
+}
+
+TEST(ComputerKey, AReleaseOverAnInterfaceElementLeavesTheKeyDown) {
+    KeyScene s;
+    eng::Vec3 rest = s.label();
+    eng::Vec2 at = s.a->screenPoint();
+    s.down(at);
+    s.h.frames(1);
+    eng::Object* dialog = s.cover();
+    s.up(at);
+    s.h.seconds(0.3);
+    EXPECT_EQ(s.events.times.size(), 1u);  // the press counted
+    EXPECT_NEAR(s.label().y, rest.y + ComputerKey::MOVE_RANGE, 1e-6);
+    // A later release away from the interface brings it up.
+    dialog->setActive(false);
+    s.down(at);
+    s.h.frames(1);
+    s.up(at);
+    s.h.frames(1);
+    EXPECT_EQ(s.label(), rest);
 }

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "computer_fixture.h"
-#include "computer/picture_motion.h"
 #include "engine/render/mask.h"  // completes SpriteRenderer for add<>
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text.h"
+#include "engine/tween/tween.h"
 #include "shell/game_data.h"
 
 using computertest::ComputerScene;
@@ -213,7 +213,7 @@ TEST(GameUI, NoneAfterARockingPictureLeavesItUprightAndStill) {
     EXPECT_NEAR(std::remainder(z, 360.0f), 0.0f, 1e-4);
     EXPECT_EQ(pic->localScale(), eng::Vec3::one());
     EXPECT_EQ(pic->localPosition(), (eng::Vec3{1, 2, 0}));
-    EXPECT_FALSE(computer::motion::moving(*pic));
+    EXPECT_FALSE(eng::tween::isTweening(pic));
 }
 
 TEST(GameUI, AnimationKindsMoveAsDescribed) {

@@ -226,3 +226,24 @@ TEST(GameControllerWords, WordCompleteSaysLastLetterThenWordThenSuccess) {
     }
     EXPECT_EQ(s.game->indexActualLetterGameWords, 0);
 }
+
+TEST(GameControllerWords, TapsAndTheRealKeyboardTypeAlike) {
+    WordsScene s;
+    afterInstruction(s);
+    ComputerKey* first = s.ui->ABCKeys[size_t(s.game->keyActualLetterGameWords)]->get<ComputerKey>();
+    eng::Vec2 at = first->screenPoint();
+    s.h.input().touchDown(700, at, 0);
+    s.h.frames(1);
+    s.h.input().touchUp(700, at);
+    s.h.seconds(0.2);
+    EXPECT_EQ(s.game->indexActualLetterGameWords, 1);
+    s.type(s.game->keyActualLetterGameWords);
+    EXPECT_EQ(s.game->indexActualLetterGameWords, 2);
+    // A wrong tap asks to try again, as a wrong real key does.
+    ComputerKey* wrong = s.ui->ABCKeys[size_t(s.wrongKey())]->get<ComputerKey>();
+    s.h.input().touchDown(701, wrong->screenPoint(), 0);
+    s.h.frames(1);
+    s.h.input().touchUp(701, wrong->screenPoint());
+    s.h.seconds(0.2);
+    EXPECT_EQ(s.clipsPlayed("inst_try_again"), 1);
+}

@@ -3,19 +3,15 @@
 #include "computer/computer_builder.h"
 #include "computer/words/game_controller_words.h"
 #include "engine/audio/source.h"
-#include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text.h"
 #include "shell/helpers/tools.h"
+#include "shell/minigame_scene.h"
 
 namespace words {
 
 void buildWordsScene(eng::Engine& engine) {
-    eng::Object* cam = engine.create("Main Camera");
-    cam->tag = "MainCamera";
-    cam->setLocalPosition({0, 0, -10});
-    auto* camera = cam->add<eng::Camera>();
-    camera->setOrthographicSize(5.4f);
+    makeMainCamera(engine, 5.4f);
 
     computer::Computer pc = computer::buildComputer(engine);
     const computer::Device& screen = pc.device(GameUI::Device::Screen);
@@ -29,6 +25,9 @@ void buildWordsScene(eng::Engine& engine) {
     eng::TextLabel* word = computer::addScreenLabel(engine, screen, "WordText", {0, -1.95f}, {10.0f, 1.6f}, 180);
     word->setColor(Helpers::Tools::hexToColor("3D4A7A"));
     controller->textQuestionGameWords = word;
+
+    // The interface layer in front: the home button top left, camera fitting for a landscape scene.
+    makeMinigameInterface(engine);
 
     computer::bindKeys(pc.keyboard(GameUI::Keyboard::ABC), controller,
                        [controller](int key) { controller->pressKeyGameWord(key); });
