@@ -34,18 +34,39 @@ private:
     float angle_ = 0;
 };
 
-// Moves a sponge over a dusty window, leaving a cleaning mark every few frames.
+// Rocks its object back and forth about an axis.
+class Rocker : public Component {
+public:
+    Vec3 axis{1, 0, 0};
+    float amplitude = 60, speed = 2;
+    void update() override {
+        float a = amplitude * 0.5f * (1 - std::cos(float(engine().time().time) * speed));
+        object().setLocalRotation(Quat::axisAngle(axis, a));
+    }
+};
+
+// Moves a sponge over a dusty window, leaving a cleaning mark every other frame.
 class Wiper : public Component {
 public:
     Object* window = nullptr;
     Vec2 half{1.6f, 1.1f};
+    float headStart = 1.5f;  // seconds of wiping done before the first frame
+    void start() override {
+        for (float t = 0; t < headStart; t += 1.0f / 30.0f) wipeAt(t);
+        t_ = headStart;
+    }
     void update() override {
         t_ += engine().time().deltaTime;
-        // A zig-zag from the top left downwards, then around again.
-        float x = std::sin(t_ * 3.2f) * half.x * 0.9f;
-        float y = half.y * 0.85f - std::fmod(t_ * 0.55f, half.y * 1.7f);
+        if (++frames_ % 2 == 0) wipeAt(t_);
+    }
+
+private:
+    void wipeAt(float t) {
+        // A zig-zag from the top downwards, then around again.
+        float x = std::sin(t * 3.2f) * half.x * 0.9f;
+        float y = half.y * 0.85f - std::fmod(t * 0.55f, half.y * 1.7f);
         object().setLocalPosition({x, y, -0.1f});
-        if (++frames_ % 2 != 0 || !window) return;
+        if (!window) return;
         Object* mark = engine().create("mark", window);
         mark->setLocalPosition({x, y, 0});
         auto* m = mark->add<MaskMark>();
@@ -53,8 +74,6 @@ public:
         m->setSoftness(0.35f);
         m->setScope(window);
     }
-
-private:
     float t_ = 0;
     int frames_ = 0;
 };
@@ -135,16 +154,23 @@ void addDrawingDemo(Engine& engine) {
            {-5.9f, 2.0f, 0}, "Background", 100);
     label(engine, "layers", {-5.1f, 0.7f, 0}, 34, Color::rgba8(40, 50, 90));
 
-    // Pictures turned in 3D: one facing the other way, one spinning, one tipping back.
+    // Pictures turned in 3D: a duck and its copy facing the other way, a cat spinning, a frog tipping back.
     Sprite cat = pictureOr(engine, "Pictures/Things/cat", shapes::circleSprite(200, Color::rgba8(255, 180, 80)));
     Sprite frog = pictureOr(engine, "Pictures/Things/frog", shapes::circleSprite(200, Color::rgba8(90, 200, 90)));
     Sprite duck = pictureOr(engine, "Pictures/Things/duck", shapes::circleSprite(200, Color::rgba8(255, 220, 60)));
-    sprite(engine, "Cat", cat, {-6.6f, -1.4f, 0}, "Default", 1);
-    auto* turned = sprite(engine, "Frog turned", frog, {-4.4f, -1.4f, 0}, "Default", 1);
+    sprite(engine, "Duck", duck, {-7.2f, -1.4f, 0}, "Default", 1)->object().setLocalScale(0.8f);
+    auto* turned = sprite(engine, "Duck turned", duck, {-5.6f, -1.4f, 0}, "Default", 1);
     turned->object().setLocalEuler({0, 180, 0});
-    auto* spin = sprite(engine, "Duck spinning", duck, {-2.2f, -1.4f, 0}, "Default", 1);
+    turned->object().setLocalScale(0.8f);
+    label(engine, "(0, 180, 0)", {-5.6f, -2.7f, 0}, 30, Color::rgba8(30, 60, 30));
+    auto* spin = sprite(engine, "Cat spinning", cat, {-3.6f, -1.4f, 0}, "Default", 1);
+    spin->object().setLocalScale(0.8f);
     spin->object().add<Spinner>()->speed = 120;
-    label(engine, "(0, 180, 0)", {-4.4f, -2.8f, 0}, 30, Color::rgba8(30, 60, 30));
+    Object* pivot = engine.create("Frog pivot");
+    pivot->setPosition({-1.6f, -2.3f, 0});
+    auto* tip = sprite(engine, "Frog tipping", frog, {0, 0.9f, 0}, "Default", 1, pivot);
+    tip->object().setLocalScale(0.8f);
+    pivot->add<Rocker>()->axis = {1, 0, 0};
 
     // A line with round corners and caps, coloured along its length.
     Object* lineObj = engine.create("Rainbow line");

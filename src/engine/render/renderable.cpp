@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/camera.h"
+#include "engine/render/raster.h"
 #include "engine/render/renderer.h"
 
 namespace eng {
@@ -89,19 +90,52 @@ void DrawContext::popClip() {
     applyClip();
 }
 
+void DrawContext::setDirectTarget(SDL_Surface* s) {
+    flush();
+    direct_ = s;
+    if (s) {
+        screenW_ = s->w;
+        screenH_ = s->h;
+    }
+}
+
 void DrawContext::applyClip() {
     if (!renderer_) return;
     Rect c = clips_.empty() ? baseClip_ : clips_.back();
     int x0 = int(std::floor(c.x + 0.5f)), x1 = int(std::floor(c.xMax() + 0.5f));
     int y0 = int(std::floor(c.y + 0.5f)), y1 = int(std::floor(c.yMax() + 0.5f));
     SDL_Rect r{x0, screenH_ - y1, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    if (direct_) {
+        int cx0 = std::max(0, r.x), cy0 = std::max(0, r.y);
+        int cx1 = std::min(screenW_, r.x + r.w), cy1 = std::min(screenH_, r.y + r.h);
+        directClip_ = {cx0, cy0, std::max(0, cx1 - cx0), std::max(0, cy1 - cy0)};
+        return;
+    }
     if (r.w == 0 || r.h == 0) r = {-1, -1, 0, 0};  // nothing visible
     SDL_RenderSetClipRect(renderer_, &r);
 }
 
+void DrawContext::fillOpaque(Rect r, Color c) {
+    flush();
+    SDL_Color col{byte(c.r), byte(c.g), byte(c.b), 255};
+    SDL_Rect pr{int(std::floor(r.x + 0.5f)), screenH_ - int(std::floor(r.yMax() + 0.5f)), int(std::floor(r.w + 0.5f)),
+                int(std::floor(r.h + 0.5f))};
+    if (direct_) {
+        raster::Target t{static_cast<uint8_t*>(direct_->pixels), direct_->w, direct_->h, direct_->pitch,
+                         {0, 0, direct_->w, direct_->h}};
+        raster::fillRect(t, pr, col);
+        return;
+    }
+    if (!renderer_) return;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, 255);
+    SDL_RenderFillRect(renderer_, &pr);
+    applyClip();
+}
+
 void DrawContext::triangles(Texture* texture, const Vertex* v, int n, const int* idx, int ni, BlendMode blend) {
     if (n <= 0 || ni <= 0 || !renderer_) return;
-    if (texture) texture->sdlTexture(renderer_, life_);  // uploads, so that opaque() is known
     bool opaque = blend == BlendMode::Alpha && texture && texture->opaque();
     for (int i = 0; opaque && i < n; ++i) opaque = v[i].color.a >= 1.0f;
     if (texture != batchTex_ || blend != batchBlend_ || opaque != batchOpaque_) {
@@ -136,6 +170,19 @@ void DrawContext::quad(Texture* texture, const Vec3 c[4], float u0, float v0, fl
 
 void DrawContext::flush() {
     if (verts_.empty() || !renderer_) {
+        verts_.clear();
+        idx_.clear();
+        return;
+    }
+    if (direct_) {
+        raster::Blend b = batchOpaque_ ? raster::Blend::Opaque
+                          : batchBlend_ == BlendMode::Additive ? raster::Blend::Add
+                          : batchBlend_ == BlendMode::Multiply ? raster::Blend::Multiply
+                                                               : raster::Blend::Alpha;
+        raster::Target t{static_cast<uint8_t*>(direct_->pixels), direct_->w, direct_->h, direct_->pitch, directClip_};
+        raster::drawTriangles(t, batchTex_, verts_.data(), idx_.data(), int(idx_.size()), b);
+        ++drawCalls_;
+        triangles_ += int(idx_.size()) / 3;
         verts_.clear();
         idx_.clear();
         return;

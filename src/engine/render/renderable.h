@@ -55,7 +55,12 @@ public:
     void pushClip(Rect screenRect);
     void popClip();
 
-    // Set up by the renderer.
+    // Set up by the renderer. With a direct target (the headless surface) triangles are drawn by our
+    // own rasterizer instead of SDL's software one.
+    void setDirectTarget(SDL_Surface* s);
+    bool direct() const { return direct_ != nullptr; }
+    // Fills a screen rectangle (pixels, origin bottom left) with an opaque colour.
+    void fillOpaque(Rect r, Color c);
     void beginCamera(Camera* cam, Rect pixelRect, Vec3 shakeOffset);
     void beginScreen();
     int drawCalls() const { return drawCalls_; }
@@ -73,6 +78,8 @@ private:
     int screenW_ = 1, screenH_ = 1;
     Rect baseClip_;
     std::vector<Rect> clips_;
+    SDL_Surface* direct_ = nullptr;
+    SDL_Rect directClip_{0, 0, 0, 0};
     std::vector<SDL_Vertex> verts_;
     std::vector<int> idx_;
     Texture* batchTex_ = nullptr;

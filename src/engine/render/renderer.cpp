@@ -84,12 +84,14 @@ void Renderer::drawFrame(bool force) {
 
     int W = 0, H = 0;
     SDL_GetRendererOutputSize(sdl, &W, &H);
-    SDL_RenderSetClipRect(sdl, nullptr);
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-    SDL_RenderClear(sdl);
-
     DrawContext ctx(engine_, sdl, display->rendererLife());
+    SDL_Surface* direct = display->headless() ? display->surface() : nullptr;
+    if (direct) {
+        SDL_RenderFlush(sdl);
+        ctx.setDirectTarget(direct);
+    }
+    ctx.beginScreen();
+    ctx.fillOpaque({0, 0, float(W), float(H)}, Color::black());
     struct Item {
         Renderable* r;
         int layer, order;
@@ -116,14 +118,7 @@ void Renderer::drawFrame(bool force) {
         if (pr.w < 1 || pr.h < 1) continue;
         ++stats_.cameras;
         ctx.beginCamera(cam, pr, cam->shakeOffset());
-        if (cam->clearFlags() == ClearFlags::SolidColor) {
-            Color c = cam->backgroundColor();
-            SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(sdl, uint8_t(clamp01(c.r) * 255 + 0.5f), uint8_t(clamp01(c.g) * 255 + 0.5f),
-                                   uint8_t(clamp01(c.b) * 255 + 0.5f), 255);
-            SDL_Rect full{int(pr.x + 0.5f), H - int(pr.yMax() + 0.5f), int(pr.w + 0.5f), int(pr.h + 0.5f)};
-            SDL_RenderFillRect(sdl, &full);
-        }
+        if (cam->clearFlags() == ClearFlags::SolidColor) ctx.fillOpaque(pr, cam->backgroundColor());
         if (cam->cullingMask() == 0) continue;
         Rect vis = ctx.visibleRect();
         Vec3 fwd = cam->object().rotation().rotate({0, 0, 1});
@@ -174,7 +169,7 @@ void Renderer::drawFrame(bool force) {
     ctx.flush();
     stats_.drawCalls = ctx.drawCalls();
     stats_.triangles = ctx.trianglesDrawn();
-    SDL_RenderSetClipRect(sdl, nullptr);
+    if (!direct) SDL_RenderSetClipRect(sdl, nullptr);
 }
 
 }  // namespace eng

@@ -182,6 +182,19 @@ void Texture::setPixels(const std::vector<Color>& pixels) {
     markDirty();
 }
 
+bool Texture::opaque() const {
+    if (opaqueKnown_) return opaque_;
+    if (!ensurePixels()) return false;
+    opaque_ = true;
+    for (size_t i = 3; i < px_.size(); i += 4)
+        if (px_[i] != 255) {
+            opaque_ = false;
+            break;
+        }
+    opaqueKnown_ = true;
+    return opaque_;
+}
+
 void Texture::markDirty() { markDirty(0, 0, w_, h_); }
 
 void Texture::markDirty(int x, int y, int w, int h) {
@@ -189,6 +202,7 @@ void Texture::markDirty(int x, int y, int w, int h) {
     x = std::max(0, x);
     y = std::max(0, y);
     if (x1 <= x || y1 <= y) return;
+    opaqueKnown_ = false;
     if (!dirty_) {
         dx0_ = x, dy0_ = y, dx1_ = x1, dy1_ = y1;
     } else {
@@ -215,12 +229,7 @@ void Texture::upload(SDL_Renderer* r) {
         dx0_ = 0, dy0_ = 0, dx1_ = w_, dy1_ = h_;
     }
     if (!ensurePixels()) return;
-    opaque_ = true;
-    for (size_t i = 3; i < px_.size(); i += 4)
-        if (px_[i] != 255) {
-            opaque_ = false;
-            break;
-        }
+    opaque();
     if (upscale_ > 1) {
         int W = w_ * upscale_, H = h_ * upscale_;
         std::vector<uint8_t> big(size_t(W) * size_t(H) * 4);

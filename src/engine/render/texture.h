@@ -71,7 +71,7 @@ public:
     void apply() { markDirty(); }
 
     // Every pixel fully opaque (known after the first upload); drawn without blending then.
-    bool opaque() const { return opaque_; }
+    bool opaque() const;
 
     // The GPU (or software) texture on this renderer, uploading pending changes. Null on failure.
     SDL_Texture* sdlTexture(SDL_Renderer* r, const std::shared_ptr<Lifetime>& rendererLife);
@@ -95,7 +95,7 @@ private:
     int dx0_ = 0, dy0_ = 0, dx1_ = 0, dy1_ = 0;  // dirty area, top-left origin, exclusive max
     bool streaming_ = false;
     int uploads_ = 0;
-    bool opaque_ = false;
+    mutable bool opaque_ = false, opaqueKnown_ = false;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

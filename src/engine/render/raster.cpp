@@ -1,0 +1,264 @@
+#include "engine/render/raster.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng::raster {
+
+namespace {
+
+struct P {
+    float x, y;
+};
+
+// x where the edge a-b crosses the row centre yc, computed the same way for both triangles that
+// share the edge.
+inline float edgeX(P a, P b, float yc) {
+    if (a.y > b.y || (a.y == b.y && a.x > b.x)) std::swap(a, b);
+    float dy = b.y - a.y;
+    if (dy == 0) return a.x;
+    return a.x + (b.x - a.x) * ((yc - a.y) / dy);
+}
+
+// Plane of one attribute over the triangle: f(x, y) = f0 + dx * (x - x0) + dy * (y - y0).
+struct Plane {
+    float f0, dx, dy;
+};
+
+inline Plane plane(const P p[3], float f0, float f1, float f2, float invArea) {
+    float ax = p[1].x - p[0].x, ay = p[1].y - p[0].y, bx = p[2].x - p[0].x, by = p[2].y - p[0].y;
+    return {f0, ((f1 - f0) * by - (f2 - f0) * ay) * invArea, ((f2 - f0) * ax - (f1 - f0) * bx) * invArea};
+}
+
+inline uint8_t div255(int v) { return uint8_t((v + 1 + (v >> 8)) >> 8); }
+
+struct Tex {
+    const uint8_t* px = nullptr;
+    int w = 1, h = 1;
+    bool repeat = false;
+};
+
+// floor without a library call.
+inline int ifloor(float f) {
+    int i = int(f);
+    return i - (f < float(i));
+}
+
+inline int wrapIndex(int i, int n, bool repeat) {
+    if (repeat) {
+        i %= n;
+        return i < 0 ? i + n : i;
+    }
+    return i < 0 ? 0 : (i >= n ? n - 1 : i);
+}
+
+inline void sampleNearest(const Tex& t, float u, float v, int out[4]) {
+    int x = wrapIndex(ifloor(u * float(t.w)), t.w, t.repeat);
+    int y = wrapIndex(ifloor(v * float(t.h)), t.h, t.repeat);
+    const uint8_t* s = t.px + (size_t(y) * size_t(t.w) + size_t(x)) * 4;
+    out[0] = s[0], out[1] = s[1], out[2] = s[2], out[3] = s[3];
+}
+
+inline void sampleBilinear(const Tex& t, float u, float v, int out[4]) {
+    float fx = u * float(t.w) - 0.5f, fy = v * float(t.h) - 0.5f;
+    int x0 = ifloor(fx), y0 = ifloor(fy);
+    int ax = int((fx - float(x0)) * 256), ay = int((fy - float(y0)) * 256);
+    int xa = wrapIndex(x0, t.w, t.repeat), xb = wrapIndex(x0 + 1, t.w, t.repeat);
+    int ya = wrapIndex(y0, t.h, t.repeat), yb = wrapIndex(y0 + 1, t.h, t.repeat);
+    const uint8_t* p00 = t.px + (size_t(ya) * size_t(t.w) + size_t(xa)) * 4;
+    const uint8_t* p10 = t.px + (size_t(ya) * size_t(t.w) + size_t(xb)) * 4;
+    const uint8_t* p01 = t.px + (size_t(yb) * size_t(t.w) + size_t(xa)) * 4;
+    const uint8_t* p11 = t.px + (size_t(yb) * size_t(t.w) + size_t(xb)) * 4;
+    for (int c = 0; c < 4; ++c) {
+        int top = p00[c] * (256 - ax) + p10[c] * ax, bot = p01[c] * (256 - ax) + p11[c] * ax;
+        out[c] = (top * (256 - ay) + bot * ay) >> 16;
+    }
+}
+
+template <bool Textured, bool Bilinear, bool FlatColor, Blend B>
+void triangle(Target& t, const Tex& tex, const SDL_Vertex* a, const SDL_Vertex* b, const SDL_Vertex* c) {
+    P p[3] = {{a->position.x, a->position.y}, {b->position.x, b->position.y}, {c->position.x, c->position.y}};
+    float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+    if (std::fabs(area) < 1e-9f) return;
+    float inv = 1.0f / area;
+    const SDL_Vertex* vs[3] = {a, b, c};
+    Plane pu{}, pv{}, pr{}, pg{}, pb{}, pa{};
+    if (Textured) {
+        pu = plane(p, a->tex_coord.x, b->tex_coord.x, c->tex_coord.x, inv);
+        pv = plane(p, a->tex_coord.y, b->tex_coord.y, c->tex_coord.y, inv);
+    }
+    if (!FlatColor) {
+        pr = plane(p, a->color.r, b->color.r, c->color.r, inv);
+        pg = plane(p, a->color.g, b->color.g, c->color.g, inv);
+        pb = plane(p, a->color.b, b->color.b, c->color.b, inv);
+        pa = plane(p, a->color.a, b->color.a, c->color.a, inv);
+    }
+    int fr = a->color.r, fg = a->color.g, fb = a->color.b, fa = a->color.a;
+    (void)vs;
+    // Scan edges: sorted by y.
+    P s[3] = {p[0], p[1], p[2]};
+    std::sort(s, s + 3, [](const P& l, const P& r) { return l.y < r.y || (l.y == r.y && l.x < r.x); });
+    int y0 = std::max(t.clip.y, int(std::ceil(s[0].y - 0.5f)));
+    int y1 = std::min(t.clip.y + t.clip.h, int(std::ceil(s[2].y - 0.5f)));
+    int cx0 = t.clip.x, cx1 = t.clip.x + t.clip.w;
+    for (int y = y0; y < y1; ++y) {
+        float yc = float(y) + 0.5f;
+        float xa = edgeX(s[0], s[2], yc);
+        float xb = yc < s[1].y ? edgeX(s[0], s[1], yc) : edgeX(s[1], s[2], yc);
+        if (xa > xb) std::swap(xa, xb);
+        int x0 = std::max(cx0, int(std::ceil(xa - 0.5f)));
+        int x1 = std::min(cx1, int(std::ceil(xb - 0.5f)));
+        if (x0 >= x1) continue;
+        float dxs = float(x0) + 0.5f - p[0].x, dys = yc - p[0].y;
+        float u = 0, v = 0, du = 0, dv = 0;
+        if (Textured) {
+            u = pu.f0 + pu.dx * dxs + pu.dy * dys, du = pu.dx;
+            v = pv.f0 + pv.dx * dxs + pv.dy * dys, dv = pv.dx;
+        }
+        float cr = 0, cg = 0, cb = 0, ca = 0;
+        if (!FlatColor) {
+            cr = pr.f0 + pr.dx * dxs + pr.dy * dys;
+            cg = pg.f0 + pg.dx * dxs + pg.dy * dys;
+            cb = pb.f0 + pb.dx * dxs + pb.dy * dys;
+            ca = pa.f0 + pa.dx * dxs + pa.dy * dys;
+        }
+        uint8_t* d = t.pixels + size_t(y) * size_t(t.pitch) + size_t(x0) * 4;
+        // Upright pictures keep one texture row along the span.
+        const uint8_t* row = nullptr;
+        float uw = u * float(tex.w), duw = du * float(tex.w);
+        if (Textured && !Bilinear && dv == 0) {
+            int ty = wrapIndex(ifloor(v * float(tex.h)), tex.h, tex.repeat);
+            row = tex.px + size_t(ty) * size_t(tex.w) * 4;
+        }
+        for (int x = x0; x < x1; ++x, d += 4) {
+            int s4[4] = {255, 255, 255, 255};
+            if (Textured) {
+                if (row) {
+                    const uint8_t* q = row + size_t(wrapIndex(ifloor(uw), tex.w, tex.repeat)) * 4;
+                    s4[0] = q[0], s4[1] = q[1], s4[2] = q[2], s4[3] = q[3];
+                    uw += duw;
+                } else if (Bilinear) {
+                    sampleBilinear(tex, u, v, s4);
+                } else {
+                    sampleNearest(tex, u, v, s4);
+                }
+                u += du, v += dv;
+            }
+            int mr, mg, mb, ma;
+            if (FlatColor) {
+                mr = fr, mg = fg, mb = fb, ma = fa;
+            } else {
+                mr = std::clamp(int(cr), 0, 255), mg = std::clamp(int(cg), 0, 255), mb = std::clamp(int(cb), 0, 255);
+                ma = std::clamp(int(ca), 0, 255);
+                cr += pr.dx, cg += pg.dx, cb += pb.dx, ca += pa.dx;
+            }
+            int r = div255(s4[0] * mr), g = div255(s4[1] * mg), bl = div255(s4[2] * mb), al = div255(s4[3] * ma);
+            if (B == Blend::Opaque) {
+                d[0] = uint8_t(r), d[1] = uint8_t(g), d[2] = uint8_t(bl), d[3] = 255;
+            } else if (B == Blend::Alpha) {
+                if (al == 0) continue;
+                if (al == 255) {
+                    d[0] = uint8_t(r), d[1] = uint8_t(g), d[2] = uint8_t(bl), d[3] = 255;
+                    continue;
+                }
+                int ia = 255 - al;
+                d[0] = div255(r * al + d[0] * ia);
+                d[1] = div255(g * al + d[1] * ia);
+                d[2] = div255(bl * al + d[2] * ia);
+                d[3] = uint8_t(al + div255(d[3] * ia));
+            } else if (B == Blend::Add) {
+                d[0] = uint8_t(std::min(255, d[0] + div255(r * al)));
+                d[1] = uint8_t(std::min(255, d[1] + div255(g * al)));
+                d[2] = uint8_t(std::min(255, d[2] + div255(bl * al)));
+            } else {  // multiply: source times target, blended by alpha
+                int ia = 255 - al;
+                d[0] = uint8_t(std::min(255, div255(r * d[0]) + div255(d[0] * ia)));
+                d[1] = uint8_t(std::min(255, div255(g * d[1]) + div255(d[1] * ia)));
+                d[2] = uint8_t(std::min(255, div255(bl * d[2]) + div255(d[2] * ia)));
+            }
+        }
+    }
+}
+
+template <bool Textured, bool Bilinear, bool Flat>
+void dispatchBlend(Target& t, const Tex& tex, const SDL_Vertex* a, const SDL_Vertex* b, const SDL_Vertex* c, Blend bl) {
+    switch (bl) {
+        case Blend::Opaque: triangle<Textured, Bilinear, Flat, Blend::Opaque>(t, tex, a, b, c); break;
+        case Blend::Alpha: triangle<Textured, Bilinear, Flat, Blend::Alpha>(t, tex, a, b, c); break;
+        case Blend::Add: triangle<Textured, Bilinear, Flat, Blend::Add>(t, tex, a, b, c); break;
+        case Blend::Multiply: triangle<Textured, Bilinear, Flat, Blend::Multiply>(t, tex, a, b, c); break;
+    }
+}
+
+inline bool sameColor(const SDL_Color& a, const SDL_Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+}  // namespace
+
+void drawTriangles(Target& t, const Texture* texture, const SDL_Vertex* v, const int* idx, int n, Blend blend) {
+    if (!t.pixels || t.clip.w <= 0 || t.clip.h <= 0) return;
+    Tex tex;
+    bool textured = texture != nullptr;
+    if (textured) {
+        const auto& px = texture->rgba();
+        if (px.size() < size_t(texture->width()) * size_t(texture->height()) * 4) return;
+        tex.px = px.data();
+        tex.w = texture->width();
+        tex.h = texture->height();
+        tex.repeat = texture->wrap() == WrapMode::Repeat;
+        if (texture->width() == 1 && texture->height() == 1) {
+            // One texel: a plain colour times it.
+            textured = px[0] != 255 || px[1] != 255 || px[2] != 255 || px[3] != 255;
+        }
+    }
+    for (int i = 0; i + 2 < n; i += 3) {
+        const SDL_Vertex *a = &v[idx[i]], *b = &v[idx[i + 1]], *c = &v[idx[i + 2]];
+        bool flat = sameColor(a->color, b->color) && sameColor(a->color, c->color);
+        if (flat && a->color.a == 0 && blend != Blend::Opaque) continue;
+        bool bilinear = false;
+        if (textured && texture->filter() == FilterMode::Bilinear) {
+            // Enlarged pictures (more than one pixel per texel) blend their texels.
+            float ax = b->position.x - a->position.x, ay = b->position.y - a->position.y;
+            float bx = c->position.x - a->position.x, by = c->position.y - a->position.y;
+            float au = (b->tex_coord.x - a->tex_coord.x) * float(tex.w), av = (b->tex_coord.y - a->tex_coord.y) * float(tex.h);
+            float bu = (c->tex_coord.x - a->tex_coord.x) * float(tex.w), bv = (c->tex_coord.y - a->tex_coord.y) * float(tex.h);
+            float screenArea = std::fabs(ax * by - ay * bx), texArea = std::fabs(au * bv - av * bu);
+            bilinear = texArea < screenArea * 0.6f;
+        }
+        if (textured) {
+            if (bilinear) {
+                if (flat) dispatchBlend<true, true, true>(t, tex, a, b, c, blend);
+                else dispatchBlend<true, true, false>(t, tex, a, b, c, blend);
+            } else {
+                if (flat) dispatchBlend<true, false, true>(t, tex, a, b, c, blend);
+                else dispatchBlend<true, false, false>(t, tex, a, b, c, blend);
+            }
+        } else {
+            // A single-texel texture's colour folds into the vertex colour.
+            SDL_Vertex va = *a, vb = *b, vc = *c;
+            if (texture) {
+                const auto& px = texture->rgba();
+                for (SDL_Vertex* q : {&va, &vb, &vc}) {
+                    q->color.r = div255(q->color.r * px[0]);
+                    q->color.g = div255(q->color.g * px[1]);
+                    q->color.b = div255(q->color.b * px[2]);
+                    q->color.a = div255(q->color.a * px[3]);
+                }
+            }
+            if (flat) dispatchBlend<false, false, true>(t, tex, &va, &vb, &vc, blend);
+            else dispatchBlend<false, false, false>(t, tex, &va, &vb, &vc, blend);
+        }
+    }
+}
+
+void fillRect(Target& t, SDL_Rect r, SDL_Color c) {
+    int x0 = std::max(r.x, t.clip.x), y0 = std::max(r.y, t.clip.y);
+    int x1 = std::min(r.x + r.w, t.clip.x + t.clip.w), y1 = std::min(r.y + r.h, t.clip.y + t.clip.h);
+    for (int y = y0; y < y1; ++y) {
+        uint8_t* d = t.pixels + size_t(y) * size_t(t.pitch) + size_t(x0) * 4;
+        for (int x = x0; x < x1; ++x, d += 4) d[0] = c.r, d[1] = c.g, d[2] = c.b, d[3] = 255;
+    }
+}
+
+}  // namespace eng::raster
