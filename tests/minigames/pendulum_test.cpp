@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/physics/rigidbody2d.h"
+#include "engine/render/camera.h"
 #include "minigames/pendulum/pendulum.h"
 #include "minigames/pendulum/pendulum_scene.h"
 #include "support/headless.h"
@@ -190,4 +191,29 @@ TEST(Pendulum, DragTooFarIsPutBackAndRandomDragsKeepEveryBallOnItsString) {
         }
     }
     EXPECT_EQ(c.h.errors(), "");
+}
+
+TEST(Pendulum, FingerOnABallGrabsDragsAndReleasesIt) {
+    Cradle c;
+    eng::Camera* cam = eng::Camera::main(c.h.engine());
+    ASSERT_NE(cam, nullptr);
+    Vec3 s = cam->worldToScreen(c.ball(4).position());
+    float fx = s.x / float(c.h.engine().screenWidth()), fy = 1.0f - s.y / float(c.h.engine().screenHeight());
+    c.h.touchDown(0, fx, fy);
+    c.h.frames(2);
+    // The press itself moves nothing, wherever the pointer was before.
+    EXPECT_NEAR(c.ball(4).position().x, 2 * 1.47f, 0.05f);
+    EXPECT_EQ(c.ball(4).ballState, GameControllerPendulum::BallState::Motion);
+    EXPECT_EQ(c.ball(4).rb->constraints(), eng::FreezeAll);
+    float x0 = c.ball(4).position().x;
+    for (int i = 1; i <= 10; ++i) {
+        c.h.touchMove(0, fx + 0.01f * float(i), fy);
+        c.h.frames(1);
+    }
+    EXPECT_GT(c.ball(4).position().x, x0 + 0.3f);
+    c.h.touchUp(0, fx + 0.1f, fy);
+    c.h.frames(2);
+    EXPECT_EQ(c.ball(4).rb->constraints(), eng::FreezeRotation);
+    c.h.seconds(1);
+    EXPECT_NE(c.h.engine().find("crash-particles"), nullptr);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/physics/joints2d.h"
+#include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "input/pointer.h"
 #include "input/touch_handler_extended.h"
@@ -61,6 +62,12 @@ void GameControllerPendulum::update() {
         Vec2 screen = touchinput::pointerScreenPosition(engine());
         Vec3 world = cam->screenToWorld(Vec3{screen.x, screen.y, -cam->object().position().z});
         mouseDeltaWorld = world.xy() - mousePreviousWorld;
+        // A new finger or press puts the pointer somewhere else at once: that jump is no drag.
+        auto& in = engine().system<eng::Input>();
+        bool began = in.mousePressed(0) || int(in.touches().size()) != lastTouchCount_;
+        for (auto& t : in.touches()) began = began || t.phase == eng::TouchPhase::Began;
+        lastTouchCount_ = int(in.touches().size());
+        if (began) mouseDeltaWorld = {0, 0};
         mousePreviousWorld = world.xy();
     }
     for (size_t i = 0; i < balls.size() && i < lines.size(); ++i)

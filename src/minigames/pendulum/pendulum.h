@@ -6,6 +6,7 @@
 
 #include "engine/anim/skeleton_animation.h"
 #include "engine/audio/source.h"
+#include "engine/input/pointer2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/line_renderer.h"
 #include "shell/minigame_base.h"
@@ -55,11 +56,12 @@ public:
     bool IsNeighbor(int ballId, int otherBallId) const;
 
 private:
+    int lastTouchCount_ = 0;
     void Group(const std::vector<std::vector<int>>& ballsNeighbors, const std::vector<int>& neighbors);
     bool checked(int i) const;
 };
 
-class Ball : public eng::Component {
+class Ball : public eng::Component, public eng::PointerListener2D {
 public:
     eng::Ref<eng::Rigidbody2D> rb;
     eng::Ref<eng::Rigidbody2D> otherRb;
@@ -83,6 +85,9 @@ public:
     void pointerDown();
     void pointerDrag();
     void pointerUp();
+    void onPointerDown2D(const eng::PointerEvent2D&) override { pointerDown(); }
+    void onPointerDrag2D(const eng::PointerEvent2D&) override { pointerDrag(); }
+    void onPointerUp2D(const eng::PointerEvent2D&) override { pointerUp(); }
 
     // Moves the ball (object and body) to a world position.
     void place(eng::Vec3 p);
