@@ -5,6 +5,7 @@
 
 #include "engine/anim/skeleton_animation.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/text.h"
 #include "engine/ui/graphic.h"
 
 namespace eng {
@@ -287,6 +288,7 @@ void Animator::applyTrack(const AnimTrack& t, float time) {
             if (auto* g = o->get<Graphic>()) g->setColor(mix(g->color()));
             else if (auto* sr = o->get<SpriteRenderer>()) sr->setColor(mix(sr->color()));
             else if (auto* sa = o->get<SkeletonAnimation>()) sa->setColor(mix(sa->color()));
+            else if (auto* tl = o->get<TextLabel>()) tl->setColor(mix(tl->color()));
             break;
         }
         case AnimProperty::Float: break;

@@ -22,7 +22,7 @@ enum class AnimProperty {
     Rotation,      // local rotation about z, degrees
     Scale,         // local x, y, z
     UniformScale,  // local scale, one number
-    Color,         // r, g, b, a of the picture, interface graphic or skeletal character on the object
+    Color,         // r, g, b, a of the picture, interface graphic, text or skeletal character on the object
     Alpha,         // alpha only of the same
     Active,        // shown (value > 0.5) or hidden; stepped
     Float,         // a named number handed to Animator::bindFloat's function

@@ -1,5 +1,6 @@
 #include "engine/anim/video_player.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/camera.h"
@@ -112,8 +113,13 @@ void VideoPlayer::draw(DrawContext& ctx) {
     if (!prepared_ || !clip) return;
     Rect r = target(ctx.camera());
     if (r.w <= 0 || r.h <= 0) return;
-    VideoFrame frame(ctx, r, object().position().z);
+    float z = object().position().z;
+    // Frames may draw past their edges (shapes sliding in); keep them inside the picture.
+    Vec2 a = ctx.toScreen({r.x, r.y, z}), b = ctx.toScreen({r.xMax(), r.yMax(), z});
+    ctx.pushClip(Rect::minMax({std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}));
+    VideoFrame frame(ctx, r, z);
     clip->drawFrame(frame, time_);
+    ctx.popClip();
 }
 
 }  // namespace eng
