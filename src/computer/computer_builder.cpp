@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "computer/computer_layout.h"
 #include "computer/physical_keyboard.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/source.h"
@@ -23,6 +24,10 @@ using eng::Vec3;
 // Key pictures are drawn at 50 pixels per local unit, so that the label's sink of 0.2 local units
 // matches the 10 pixels by which the pressed face sits lower.
 constexpr float KEY_PPU = 50;
+
+// The design's visible world (16:9 at an orthographic size of 5.4) and the top of every device.
+constexpr float DESIGN_WIDTH = 19.2f, DESIGN_HEIGHT = 10.8f;
+constexpr float DEVICE_TOP = 4.85f;
 
 // Letter colours of the keys, in turn: bright and readable on a white face.
 const char* const kLabelColors[] = {"E53935", "FB8C00", "43A047", "1E88E5", "8E24AA", "00897B"};
@@ -113,118 +118,118 @@ eng::TextLabel* addKeyText(eng::Object* label, const std::string& text, float fo
     return t;
 }
 
-// Key centres of `count` keys in rows of `perRow`, centred on (0, y0), rows `pitch.y` apart going
-// down.
-std::vector<Vec2> grid(int count, int perRow, Vec2 pitch, float y0) {
-    std::vector<Vec2> out;
-    int rows = (count + perRow - 1) / perRow;
-    for (int i = 0; i < count; ++i) {
-        int row = i / perRow, col = i % perRow;
-        int inRow = std::min(perRow, count - row * perRow);
-        float x = (float(col) - float(inRow - 1) * 0.5f) * pitch.x;
-        float y = y0 + (float(rows - 1) * 0.5f - float(row)) * pitch.y;
-        out.push_back({x, y});
+using Arrangement = ComputerLayout::Arrangement;
+
+struct BoardSpec {
+    const char* name;
+    const char* body;
+    KeyLook look;
+    int count;
+    float keyAspect = 1;  // face width over height
+    Vec2 bodyPadding{0.8f, 0.8f};
+    Arrangement wide, tall;
+};
+
+// A keyboard: its object with a click source, its body and `count` keys (placed by the layout).
+Keyboard makeBoard(eng::Engine& e, eng::Object* root, const BoardSpec& spec, ComputerLayout& layout,
+                   const std::function<std::string(int)>& keyName) {
+    Keyboard kb;
+    kb.object = e.create(spec.name, root);
+    kb.object->add<eng::AudioSource>()->playOnAwake = false;
+    ComputerLayout::Board board;
+    board.body = &addBody(e, kb.object, spec.body, {1, 1}, 0)->object();
+    board.keyUnits = spec.look.facePixels / KEY_PPU;
+    board.keyAspect = spec.keyAspect;
+    board.bodyPadding = spec.bodyPadding;
+    board.wide = spec.wide;
+    board.tall = spec.tall;
+    for (int i = 0; i < spec.count; ++i) {
+        ComputerKey* k = makeKey(e, kb.object, keyName(i), spec.look, {0, 0}, spec.wide.keyHeight);
+        kb.keys.push_back(k);
+        board.keys.push_back(&k->object());
     }
-    return out;
+    layout.boards.push_back(std::move(board));
+    return kb;
 }
 
+KeyLook lookOf(eng::Engine& e, const char* face, const char* click = "Sounds/key-click") {
+    KeyLook look;
+    look.face = face;
+    look.click = e.system<eng::Audio>().load(click);
+    return look;
+}
+
+// Keyboards lie across the lower part of the design; on tall screens the long ones fold.
 constexpr float KEYBOARD_Y = -3.3f;
 
-Keyboard makeAlphabet(eng::Engine& e, eng::Object* root, const char* name, bool old, GameUI* ui) {
-    Keyboard kb;
-    kb.object = e.create(name, root);
-    auto* src = kb.object->add<eng::AudioSource>();
-    src->playOnAwake = false;
-    addBody(e, kb.object, old ? "Pictures/Keyboards/body-old" : "Pictures/Keyboards/body", {17.6f, 3.3f}, KEYBOARD_Y);
-    KeyLook look;
-    look.face = old ? "letter-old" : "letter";
-    look.click = e.system<eng::Audio>().load(old ? "Sounds/key-old" : "Sounds/key-click");
-    auto centres = grid(26, 13, {1.3f, 1.3f}, KEYBOARD_Y);
+Keyboard makeAlphabet(eng::Engine& e, eng::Object* root, ComputerLayout& layout, const char* name, bool old,
+                      GameUI* ui) {
+    BoardSpec spec{name, old ? "Pictures/Keyboards/body-old" : "Pictures/Keyboards/body",
+                   lookOf(e, old ? "letter-old" : "letter", old ? "Sounds/key-old" : "Sounds/key-click"), 26};
+    spec.wide = {13, {1.3f, 1.3f}, 1.2f, KEYBOARD_Y};
+    spec.tall = {9, {1.4f, 1.4f}, 1.3f, -4.15f};
+    Keyboard kb = makeBoard(e, root, spec, layout, [](int i) { return std::string("Key") + char('A' + i); });
     for (int i = 0; i < 26; ++i) {
-        std::string letter(1, char('A' + i));
-        ComputerKey* k = makeKey(e, kb.object, "Key" + letter, look, centres[size_t(i)], 1.2f);
+        ComputerKey* k = kb.keys[size_t(i)];
         eng::Color c = old ? hex(kOldLabelColor) : hex(kLabelColors[i % 6]);
-        addKeyText(k->object().child(0), letter, 170, c);
-        kb.keys.push_back(k);
+        addKeyText(k->object().child(0), std::string(1, char('A' + i)), 170, c);
         if (!old && ui) ui->ABCKeys.push_back(&k->object());
     }
     return kb;
 }
 
-Keyboard makeImageKeys(eng::Engine& e, eng::Object* root) {
-    Keyboard kb;
-    kb.object = e.create("KeyboardImage", root);
-    kb.object->add<eng::AudioSource>()->playOnAwake = false;
-    addBody(e, kb.object, "Pictures/Keyboards/pad", {11.4f, 3.3f}, KEYBOARD_Y);
-    KeyLook look;
-    look.face = "picture";
-    look.facePixels = 240;
-    look.highlight = "Pictures/Keys/picture-highlight";
-    look.highlightPixels = 320;
-    look.click = e.system<eng::Audio>().load("Sounds/key-click");
-    auto centres = grid(IMAGE_KEYS, IMAGE_KEYS, {2.7f, 0}, KEYBOARD_Y);
-    for (int i = 0; i < IMAGE_KEYS; ++i) {
-        ComputerKey* k = makeKey(e, kb.object, "KeyImage" + std::to_string(i), look, centres[size_t(i)], 2.3f);
-        // Child 0 holds the key's picture, sized by the game (a 240-pixel picture fills the face).
+Keyboard makeImageKeys(eng::Engine& e, eng::Object* root, ComputerLayout& layout) {
+    BoardSpec spec{"KeyboardImage", "Pictures/Keyboards/pad", lookOf(e, "picture"), IMAGE_KEYS};
+    spec.look.facePixels = 240;
+    spec.look.highlight = "Pictures/Keys/picture-highlight";
+    spec.look.highlightPixels = 320;
+    spec.bodyPadding = {1.0f, 1.0f};
+    spec.wide = spec.tall = {IMAGE_KEYS, {2.7f, 2.7f}, 2.3f, KEYBOARD_Y};
+    Keyboard kb = makeBoard(e, root, spec, layout, [](int i) { return "KeyImage" + std::to_string(i); });
+    for (ComputerKey* k : kb.keys) {
+        // Child 0 holds the key's picture, set by the game (a 240-pixel picture fills 80 % of the face).
         eng::Object* pic = k->object().child(0);
         pic->setLocalScale(0.8f * 100 / KEY_PPU);
         addSprite(pic, {}, order::KeyLabel);
-        kb.keys.push_back(k);
     }
     return kb;
 }
 
-Keyboard makeGameKeys(eng::Engine& e, eng::Object* root, GameUI* ui) {
-    Keyboard kb;
-    kb.object = e.create("KeyboardGame", root);
-    kb.object->add<eng::AudioSource>()->playOnAwake = false;
-    addBody(e, kb.object, "Pictures/Keyboards/pad", {6.8f, 2.7f}, KEYBOARD_Y);
-    KeyLook look;
-    look.face = "game";
-    look.click = e.system<eng::Audio>().load("Sounds/key-click");
-    auto centres = grid(GAME_KEYS, GAME_KEYS, {2.0f, 0}, KEYBOARD_Y);
+Keyboard makeGameKeys(eng::Engine& e, eng::Object* root, ComputerLayout& layout, GameUI* ui) {
+    BoardSpec spec{"KeyboardGame", "Pictures/Keyboards/pad", lookOf(e, "game"), GAME_KEYS};
+    spec.bodyPadding = {1.0f, 1.0f};
+    spec.wide = spec.tall = {GAME_KEYS, {2.0f, 2.0f}, 1.6f, KEYBOARD_Y};
+    Keyboard kb = makeBoard(e, root, spec, layout, [](int i) { return "KeyGame" + std::to_string(i); });
     for (int i = 0; i < GAME_KEYS; ++i) {
-        ComputerKey* k = makeKey(e, kb.object, "KeyGame" + std::to_string(i), look, centres[size_t(i)], 1.6f);
+        ComputerKey* k = kb.keys[size_t(i)];
         addKeyText(k->object().child(0), std::to_string(i + 1), 150, eng::Color::white());
         eng::Object* pic = k->object().child(1);
         pic->setLocalScale(0.9f * 100 / KEY_PPU);
         addSprite(pic, {}, order::KeyLabel);
-        kb.keys.push_back(k);
         if (ui) ui->gameKeyboardKeys.push_back(&k->object());
     }
     return kb;
 }
 
-Keyboard makeNumberKeys(eng::Engine& e, eng::Object* root) {
-    Keyboard kb;
-    kb.object = e.create("KeyboardNumbers", root);
-    kb.object->add<eng::AudioSource>()->playOnAwake = false;
-    addBody(e, kb.object, "Pictures/Keyboards/pad", {16.2f, 2.5f}, KEYBOARD_Y);
-    KeyLook look;
-    look.face = "number";
-    look.click = e.system<eng::Audio>().load("Sounds/key-click");
-    auto centres = grid(NUMBER_KEYS, NUMBER_KEYS, {1.55f, 0}, KEYBOARD_Y);
-    for (int i = 0; i < NUMBER_KEYS; ++i) {
-        ComputerKey* k = makeKey(e, kb.object, "KeyNumber" + std::to_string(i + 1), look, centres[size_t(i)], 1.4f);
-        addKeyText(k->object().child(0), std::to_string(i + 1), i + 1 >= 10 ? 140 : 170, hex(kLabelColors[i % 6]));
-        kb.keys.push_back(k);
-    }
+Keyboard makeNumberKeys(eng::Engine& e, eng::Object* root, ComputerLayout& layout) {
+    BoardSpec spec{"KeyboardNumbers", "Pictures/Keyboards/pad", lookOf(e, "number"), NUMBER_KEYS};
+    spec.wide = {NUMBER_KEYS, {1.55f, 1.55f}, 1.4f, KEYBOARD_Y};
+    spec.tall = {5, {1.65f, 1.6f}, 1.5f, -3.7f};
+    Keyboard kb = makeBoard(e, root, spec, layout, [](int i) { return "KeyNumber" + std::to_string(i + 1); });
+    for (int i = 0; i < NUMBER_KEYS; ++i)
+        addKeyText(kb.keys[size_t(i)]->object().child(0), std::to_string(i + 1), i + 1 >= 10 ? 140 : 170,
+                   hex(kLabelColors[i % 6]));
     return kb;
 }
 
-Keyboard makeOptionKeys(eng::Engine& e, eng::Object* root, GameUI* ui) {
-    Keyboard kb;
-    kb.object = e.create("KeyboardOptions", root);
-    kb.object->add<eng::AudioSource>()->playOnAwake = false;
-    addBody(e, kb.object, "Pictures/Keyboards/pad", {14.2f, 2.6f}, KEYBOARD_Y);
-    KeyLook look;
-    look.face = "answer";
-    look.facePixels = 160;
-    look.highlightPixels = 210;
-    look.click = e.system<eng::Audio>().load("Sounds/key-click");
-    auto centres = grid(OPTION_KEYS, OPTION_KEYS, {4.5f, 0}, KEYBOARD_Y);
-    for (int i = 0; i < OPTION_KEYS; ++i) {
-        ComputerKey* k = makeKey(e, kb.object, "KeyOption" + std::to_string(i), look, centres[size_t(i)], 1.45f);
+Keyboard makeOptionKeys(eng::Engine& e, eng::Object* root, ComputerLayout& layout, GameUI* ui) {
+    BoardSpec spec{"KeyboardOptions", "Pictures/Keyboards/pad", lookOf(e, "answer"), OPTION_KEYS};
+    spec.look.facePixels = 160;
+    spec.look.highlightPixels = 210;
+    spec.keyAspect = 440.0f / 160.0f;
+    spec.wide = spec.tall = {OPTION_KEYS, {4.5f, 4.5f}, 1.45f, KEYBOARD_Y};
+    Keyboard kb = makeBoard(e, root, spec, layout, [](int i) { return "KeyOption" + std::to_string(i); });
+    for (ComputerKey* k : kb.keys) {
         eng::TextLabel* t = addKeyText(k->object().child(0), "", 120, hex(kNumberColor));
         // Long words shrink to the face.
         t->setBoxSize({7.6f, 2.2f});
@@ -232,7 +237,6 @@ Keyboard makeOptionKeys(eng::Engine& e, eng::Object* root, GameUI* ui) {
         t->style().maxSize = 120;
         t->style().minSize = 40;
         t->style().wrap = false;
-        kb.keys.push_back(k);
         if (ui) ui->optionsTextKeyBoard.push_back(t);
     }
     return kb;
@@ -252,8 +256,6 @@ const DeviceLook kDevices[GameUI::DEVICE_COUNT] = {
     {"DeviceOldScreen", "Pictures/Devices/oldscreen", 0.75f, {1100, 900}, {110, 90, 880, 520}},
 };
 
-// The top of every device frame.
-constexpr float DEVICE_TOP = 4.85f;
 
 Device makeDevice(eng::Engine& e, eng::Object* root, const DeviceLook& look) {
     Device d;
@@ -326,13 +328,17 @@ Computer buildComputer(eng::Engine& e, const ComputerOptions& options) {
         ui.devices.push_back(c.devices[size_t(i)].object);
     }
 
-    c.keyboards[size_t(GameUI::Keyboard::ABC)] = makeAlphabet(e, c.root, "KeyboardABC", false, &ui);
-    c.keyboards[size_t(GameUI::Keyboard::Image)] = makeImageKeys(e, c.root);
-    c.keyboards[size_t(GameUI::Keyboard::Game)] = makeGameKeys(e, c.root, &ui);
-    c.keyboards[size_t(GameUI::Keyboard::Numbers)] = makeNumberKeys(e, c.root);
-    c.keyboards[size_t(GameUI::Keyboard::Options)] = makeOptionKeys(e, c.root, &ui);
-    c.keyboards[size_t(GameUI::Keyboard::OldABC)] = makeAlphabet(e, c.root, "KeyboardOldABC", true, nullptr);
+    auto* layout = c.root->add<ComputerLayout>();
+    layout->deviceTop = DEVICE_TOP;
+    c.keyboards[size_t(GameUI::Keyboard::ABC)] = makeAlphabet(e, c.root, *layout, "KeyboardABC", false, &ui);
+    c.keyboards[size_t(GameUI::Keyboard::Image)] = makeImageKeys(e, c.root, *layout);
+    c.keyboards[size_t(GameUI::Keyboard::Game)] = makeGameKeys(e, c.root, *layout, &ui);
+    c.keyboards[size_t(GameUI::Keyboard::Numbers)] = makeNumberKeys(e, c.root, *layout);
+    c.keyboards[size_t(GameUI::Keyboard::Options)] = makeOptionKeys(e, c.root, *layout, &ui);
+    c.keyboards[size_t(GameUI::Keyboard::OldABC)] = makeAlphabet(e, c.root, *layout, "KeyboardOldABC", true, nullptr);
     for (auto& kb : c.keyboards) ui.keyboards.push_back(kb.object);
+    // As designed (16:9) until the camera says otherwise.
+    layout->fit({DESIGN_WIDTH, DESIGN_HEIGHT});
 
     if (options.loadContent) loadContent(e, ui);
 

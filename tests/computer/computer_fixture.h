@@ -15,8 +15,9 @@
 namespace computertest {
 
 // Small frames keep the software drawing cheap; the logic does not depend on the size.
-inline testkit::HeadlessOptions options(const std::string& deviceLang = "en", int fps = 60) {
-    return {.fps = fps, .width = 1280, .height = 720, .lang = deviceLang};
+inline testkit::HeadlessOptions options(const std::string& deviceLang = "en", int fps = 60, int width = 1280,
+                                       int height = 720) {
+    return {.fps = fps, .width = width, .height = height, .lang = deviceLang};
 }
 
 // The computer alone, with a camera as the game scenes have.
@@ -44,8 +45,8 @@ struct WordsScene {
     GameUI* ui = nullptr;
 
     explicit WordsScene(int appLang = Model::MultilanguageManager::ENG, const std::string& deviceLang = "en",
-                        int fps = 60)
-        : h(options(deviceLang, fps)) {
+                        int fps = 60, int width = 1280, int height = 720)
+        : h(options(deviceLang, fps, width, height)) {
         h.engine().prefs().setInt("LENGUAGE", appLang);
         h.engine().setBuildList({{words::SCENE_NAME, words::buildWordsScene}});
         h.engine().loadSceneNow(0);
