@@ -8,7 +8,6 @@
 #include "engine/audio/source.h"
 #include "engine/input/pointer2d.h"
 #include "engine/physics/collider2d.h"
-#include "engine/render/mask.h"  // completes SpriteRenderer for add<>
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text.h"
 #include "engine/render/texture.h"

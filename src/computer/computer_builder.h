@@ -5,9 +5,10 @@
 // starts from it.
 //
 // World layout (16:9 design, 19.2 x 10.8 units, centred on the origin): the device stands in the
-// upper part, its lit screen centred on `screenCentre`; a keyboard lies across the lower part. Keys
-// are at least 1.2 units (a ninth of the design height) and nothing important comes within 5 % of an
-// edge. A `ComputerFit` on the root scales the whole computer to the camera's visible area.
+// upper part (things drawn on its lit screen are children of `Device::screen`); a keyboard lies
+// across the lower part. Keys are at least 1.2 units (a ninth of the design height) and nothing
+// important comes within 5 % of an edge. A `ComputerLayout` on the root refits the computer to the
+// camera's view (tall screens fold the long keyboards into more rows and scale the whole up).
 #include <array>
 #include <functional>
 #include <string>
@@ -57,7 +58,7 @@ struct Keyboard {
 
 struct Computer {
     GameUI* gameUI = nullptr;
-    eng::Object* root = nullptr;
+    eng::Object* root = nullptr;  // carries GameUI, its audio source, the layout and the physical keyboard
     eng::Object* background = nullptr;
     std::array<Device, GameUI::DEVICE_COUNT> devices;
     std::array<Keyboard, GameUI::KEYBOARD_COUNT> keyboards;

@@ -123,10 +123,12 @@ void GameUI::animateImageIn(eng::Component* item, float delay) {
 
 namespace {
 float playOn(eng::AudioSource* source, const GameUI::Clip& clip) {
-    if (!source || !clip) return clip ? float(clip->length()) : 0.0f;
-    source->clip = clip;
-    source->play();
-    return float(clip->length());
+    if (source) {
+        source->stop();
+        source->clip = clip;
+        if (clip) source->play();
+    }
+    return clip ? float(clip->length()) : 0.0f;
 }
 }  // namespace
 

@@ -4,7 +4,6 @@
 
 #include "computer/physical_keyboard.h"
 #include "computer_fixture.h"
-#include "engine/render/mask.h"  // completes SpriteRenderer
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "computer_fixture.h"
-#include "engine/render/mask.h"  // completes SpriteRenderer for add<>
+#include "engine/audio/source.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text.h"
 #include "engine/tween/tween.h"
@@ -285,4 +285,21 @@ TEST(GameUI, OptionsAndGameKeyFaces) {
         EXPECT_TRUE(k->child(0)->activeSelf());
         EXPECT_FALSE(k->child(1)->activeSelf());
     }
+}
+
+TEST(GameUI, OneSourceForItsSoundsEachCuttingOffTheLast) {
+    ComputerScene s;
+    GameUI& ui = s.ui();
+    ASSERT_TRUE(ui.audioSource);
+    ASSERT_TRUE(ui.espArticleAudio.size() == 2 && ui.espArticleAudio[1] && ui.successSound);
+    float article = ui.playEspArticleAudio(1);
+    EXPECT_FLOAT_EQ(article, float(ui.espArticleAudio[1]->length()));
+    EXPECT_GT(article, 0.0f);
+    EXPECT_EQ(ui.audioSource->clip, ui.espArticleAudio[1]);
+    EXPECT_FLOAT_EQ(ui.playAudio(ui.successSound), float(ui.successSound->length()));
+    s.h.frames(1);
+    EXPECT_EQ(ui.audioSource->voiceCount(), 1);  // the article was cut off
+    EXPECT_EQ(ui.audioSource->clip, ui.successSound);
+    EXPECT_EQ(ui.playEspArticleAudio(2), 0.0f);
+    EXPECT_NE(s.h.errors().find("no article 2"), std::string::npos);
 }

@@ -3,7 +3,6 @@
 #include "computer/computer_layout.h"
 #include "computer_fixture.h"
 #include "engine/render/camera.h"
-#include "engine/render/mask.h"  // completes SpriteRenderer
 #include "engine/render/sprite_renderer.h"
 
 using computertest::WordsScene;

@@ -4,7 +4,6 @@
 #include <set>
 
 #include "computer_fixture.h"
-#include "engine/render/mask.h"  // completes SpriteRenderer
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text.h"
 #include "localisation/sounds_lang_manager.h"

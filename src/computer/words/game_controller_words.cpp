@@ -183,12 +183,13 @@ eng::Routine GameControllerWords::completeGameWords() {
 }
 
 float GameControllerWords::playAudioClip(const std::shared_ptr<eng::AudioClip>& audioClip) {
-    if (!audioClip) return 0;
+    // A missing clip (logged when the catalogue loaded) still cuts off the one before.
     if (eng::AudioSource* source = audioSource.get()) {
+        source->stop();
         source->clip = audioClip;
-        source->play();
+        if (audioClip) source->play();
     }
-    return float(audioClip->length());
+    return audioClip ? float(audioClip->length()) : 0.0f;
 }
 
 void GameControllerWords::UpdateGameWordsText(const std::string& text, int index) {
