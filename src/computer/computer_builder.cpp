@@ -342,9 +342,9 @@ Computer buildComputer(eng::Engine& e, const ComputerOptions& options) {
     if (options.loadContent) loadContent(e, ui);
 
     auto* physical = c.root->add<PhysicalKeyboard>();
-    physical->gameUI = c.gameUI;
     for (int k : {int(GameUI::Keyboard::ABC), int(GameUI::Keyboard::OldABC), int(GameUI::Keyboard::Numbers)}) {
         PhysicalKeyboard::Target t;
+        t.board = c.keyboards[size_t(k)].object;
         t.keyboard = k;
         for (ComputerKey* key : c.keyboards[size_t(k)].keys) t.keys.push_back(key);
         physical->targets.push_back(std::move(t));

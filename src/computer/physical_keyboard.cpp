@@ -49,8 +49,7 @@ void PhysicalKeyboard::update() {
 
     for (const std::string& name : input->keysPressedInOrder()) {
         for (const Target& target : targets) {
-            if (!gameUI || target.keyboard < 0 || target.keyboard >= int(gameUI->keyboards.size())) continue;
-            eng::Object* board = gameUI->keyboards[size_t(target.keyboard)].get();
+            eng::Object* board = target.board.get();
             if (!board || !board->activeInHierarchy()) continue;
             int n = keyNumber(target.keyboard, name);
             if (n < 0 || n >= int(target.keys.size())) continue;

@@ -8,16 +8,16 @@
 #include "engine/core/engine.h"
 
 class ComputerKey;
-class GameUI;
 
 class PhysicalKeyboard : public eng::Component {
 public:
-    // The keyboards it types on, by GameUI::Keyboard number, with their keys in key-number order.
+    // The keyboards it types on: the keyboard object (typed on only while shown), its kind
+    // (GameUI::Keyboard number, for the key names) and its keys in key-number order.
     struct Target {
+        eng::Ref<eng::Object> board;
         int keyboard = 0;
         std::vector<eng::Ref<ComputerKey>> keys;
     };
-    eng::Ref<GameUI> gameUI;
     std::vector<Target> targets;
 
     // Key number of a key name on a keyboard kind: letters (and the accented letters of the three
