@@ -1,6 +1,6 @@
 #include "computer/computer_builder.h"
 
-#include <cmath>
+#include <functional>
 
 #include "computer/computer_layout.h"
 #include "computer/physical_keyboard.h"
@@ -42,10 +42,9 @@ eng::SpriteRenderer* addSprite(eng::Object* o, const eng::Sprite& s, int order) 
     return r;
 }
 
-// A keyboard body stretched with its rounded corners kept.
-eng::SpriteRenderer* addBody(eng::Engine& e, eng::Object* board, const std::string& picture, Vec2 size, float y) {
+// A keyboard body, stretched by the layout with its rounded corners kept.
+eng::Object* addBody(eng::Engine& e, eng::Object* board, const std::string& picture) {
     eng::Object* body = e.create("Body", board);
-    body->setLocalPosition({0, y, 0});
     eng::TexturePtr t = eng::Texture::load(e, picture);
     eng::Sprite s;
     if (t) {
@@ -53,10 +52,8 @@ eng::SpriteRenderer* addBody(eng::Engine& e, eng::Object* board, const std::stri
         s = eng::Sprite::create(t, {0, 0, float(t->width()), float(t->height())}, {0.5f, 0.5f}, 100,
                                 {corner, corner, corner, corner});
     }
-    auto* r = addSprite(body, s, order::KeyboardBody);
-    r->setDrawMode(eng::SpriteDrawMode::Sliced);
-    r->setSize(size);
-    return r;
+    addSprite(body, s, order::KeyboardBody)->setDrawMode(eng::SpriteDrawMode::Sliced);
+    return body;
 }
 
 struct KeyLook {
@@ -69,17 +66,13 @@ struct KeyLook {
 
 // A key: its face and collider on the key object; child 0 the label (or picture), child 1 a second
 // face (a picture; hidden unless used), child 2 the highlight (hidden).
-ComputerKey* makeKey(eng::Engine& e, eng::Object* board, const std::string& name, const KeyLook& look, Vec2 pos,
-                     float worldHeight) {
+// Placed and sized by the layout.
+ComputerKey* makeKey(eng::Engine& e, eng::Object* board, const std::string& name, const KeyLook& look) {
     eng::Object* key = e.create(name, board);
-    key->setLocalPosition({pos.x, pos.y, 0});
-    key->setLocalScale(worldHeight / (look.facePixels / KEY_PPU));
-
     eng::Sprite normal = eng::Sprite::load(e, "Pictures/Keys/" + look.face, {0.5f, 0.5f}, KEY_PPU);
-    auto* face = addSprite(key, normal, order::KeyFace);
+    addSprite(key, normal, order::KeyFace);
     auto* collider = key->add<eng::BoxCollider2D>();
     collider->setSize(normal.valid() ? normal.size() : Vec2{look.facePixels / KEY_PPU, look.facePixels / KEY_PPU});
-    (void)face;
 
     auto* ck = key->add<ComputerKey>();
     ck->spritePressed = eng::Sprite::load(e, "Pictures/Keys/" + look.face + "-pressed", {0.5f, 0.5f}, KEY_PPU);
@@ -136,14 +129,14 @@ Keyboard makeBoard(eng::Engine& e, eng::Object* root, const BoardSpec& spec, Com
     kb.object = e.create(spec.name, root);
     kb.object->add<eng::AudioSource>()->playOnAwake = false;
     ComputerLayout::Board board;
-    board.body = &addBody(e, kb.object, spec.body, {1, 1}, 0)->object();
+    board.body = addBody(e, kb.object, spec.body);
     board.keyUnits = spec.look.facePixels / KEY_PPU;
     board.keyAspect = spec.keyAspect;
     board.bodyPadding = spec.bodyPadding;
     board.wide = spec.wide;
     board.tall = spec.tall;
     for (int i = 0; i < spec.count; ++i) {
-        ComputerKey* k = makeKey(e, kb.object, keyName(i), spec.look, {0, 0}, spec.wide.keyHeight);
+        ComputerKey* k = makeKey(e, kb.object, keyName(i), spec.look);
         kb.keys.push_back(k);
         board.keys.push_back(&k->object());
     }
