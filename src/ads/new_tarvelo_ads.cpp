@@ -469,19 +469,28 @@ NewTarveloAds* makeMoreAppsButton(eng::Engine& engine, eng::Object* canvas) {
     rt->setAnchor({1, 0});
     rt->setPivot({1, 0});
     rt->setSize({200, 200});
-    rt->setAnchoredPosition({-48, 48});
-    auto* image = button->add<eng::Image>();
-    image->setSprite(eng::Sprite::load(engine, "Pictures/UI/more-apps"));
-    image->setPreserveAspect(true);
+    rt->setAnchoredPosition({-96, 56});  // clear of the edges
+    // A white rounded tile behind the app's icon, so that any icon reads as a button.
+    auto* tile = button->add<eng::Image>();
+    tile->setSprite(eng::Sprite::load(engine, "Pictures/UI/panel"));
+    tile->setPreserveAspect(true);
     auto* click = button->add<eng::Button>();
     click->setPressedScale(0.92f);
+    eng::Object* face = engine.create("Icon", button);
+    auto* frt = face->add<eng::RectTransform>();
+    frt->setAnchors({0.14f, 0.14f}, {0.86f, 0.86f});
+    frt->setSizeDelta({0, 0});
+    auto* image = face->add<eng::Image>();
+    image->setSprite(eng::Sprite::load(engine, "Pictures/UI/more-apps"));
+    image->setPreserveAspect(true);
+    image->setRaycastTarget(false);
     eng::Object* cover = engine.create("Cover", button);
     auto* crt = cover->add<eng::RectTransform>();
     crt->fillParent();
     auto* fade = cover->add<eng::Image>();
-    fade->setSprite(eng::Sprite::load(engine, "Pictures/UI/more-apps"));
+    fade->setSprite(eng::Sprite::load(engine, "Pictures/UI/panel"));
     fade->setPreserveAspect(true);
-    fade->setColor(eng::Color{0.85f, 0.85f, 0.9f, 0.9f});
+    fade->setColor(eng::Color{0.82f, 0.84f, 0.9f, 0.92f});
     cover->setActive(false);
 
     auto* panel = holder->add<NewTarveloAds>();

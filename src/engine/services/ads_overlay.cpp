@@ -192,7 +192,7 @@ void AdsOverlay::buildFullScreen() {
     label(box(engine_, card, "Headline", {0.05f, 0.42f}, {0.95f, 0.54f}), c.headline, 56, kInk,
           TextAnchor::MiddleCenter, true);
     label(box(engine_, card, "Body", {0.08f, 0.26f}, {0.92f, 0.42f}), c.body, 34, kSoftInk, TextAnchor::UpperCenter);
-    label(box(engine_, card, "Advertiser", {0.05f, 0.9f}, {0.6f, 0.98f}), c.advertiser, 26, kSoftInk,
+    label(box(engine_, card, "Advertiser", {0.09f, 0.9f}, {0.6f, 0.98f}), c.advertiser, 26, kSoftInk,
           TextAnchor::MiddleLeft);
     Object* cta = box(engine_, card, "CallToAction", {0.3f, 0.08f}, {0.7f, 0.22f});
     fill(cta, kAction);
@@ -220,12 +220,16 @@ void AdsOverlay::buildFullScreen() {
     label(box(engine_, close, "X", {0, 0}, {1, 1}), "X", 60, kInk, TextAnchor::MiddleCenter, true);
     close->setActive(false);
 
-    Object* count = box(engine_, o, "Countdown", {1, 1}, {1, 1});
-    auto* nrt = count->get<RectTransform>();
-    nrt->setPivot({1, 1});
-    nrt->setSize({rewarded ? 520.0f : 96.0f, 96});
-    nrt->setAnchoredPosition({-24, -24});
-    label(count, "", 44, kCard, TextAnchor::MiddleRight, true);
+    // The interstitial counts down where its close button will be; the rewarded video inside its card.
+    Object* count = rewarded ? box(engine_, card, "Countdown", {0.5f, 0.89f}, {0.97f, 0.99f})
+                             : box(engine_, o, "Countdown", {1, 1}, {1, 1});
+    if (!rewarded) {
+        auto* nrt = count->get<RectTransform>();
+        nrt->setPivot({1, 1});
+        nrt->setSize({96, 96});
+        nrt->setAnchoredPosition({-24, -24});
+    }
+    label(count, "", 44, rewarded ? kAction : kCard, rewarded ? TextAnchor::MiddleRight : TextAnchor::MiddleCenter, true);
 
     if (rewarded) {
         Object* track = box(engine_, card, "RewardTrack", {0.1f, 0.025f}, {0.9f, 0.05f});
