@@ -67,9 +67,12 @@ void emulateMouseFinger(eng::Engine& engine, eng::Vec3& lastTouchPosition, const
 }
 
 void forEachTouch(eng::Engine& engine, const std::function<void(const eng::Touch&, eng::Vec2 world)>& fn) {
-    // A copy: a handler may feed input or load scenes while we walk.
-    std::vector<eng::Touch> touches = engine.system<eng::Input>().touches();
-    for (const eng::Touch& t : touches) fn(t, screenToWorld(engine, t.position));
+    // Touches change only when the next frame starts; handlers may queue input meanwhile.
+    const std::vector<eng::Touch>& touches = engine.system<eng::Input>().touches();
+    for (size_t i = 0; i < touches.size(); ++i) {
+        eng::Touch t = touches[i];
+        fn(t, screenToWorld(engine, t.position));
+    }
 }
 
 }  // namespace touchinput

@@ -19,14 +19,15 @@ public:
     // Removes the last listener of this owner; false when it has none.
     bool removeLastOf(const eng::Component* owner);
     void clear() { items_.clear(); }
-    int size() const { return int(items_.size()); }
-    bool empty() const { return items_.empty(); }
+    // Listeners listed now (not counting those removed during a call under way).
+    int size() const;
+    bool empty() const { return size() == 0; }
     int countOf(const eng::Component* owner) const;
 
-    // Calls every listener in order on a copy taken now: listeners added or removed meanwhile take
-    // part from the next call on. `fallback` names the caller in the log when a listener without
-    // owner throws.
-    void invoke(eng::Engine& engine, eng::Component* fallback, int fingerId, eng::Vec2 position) const;
+    // Calls every listener in order as the list stood when the call began: listeners added or
+    // removed meanwhile take part from the next call on. `fallback` names the caller in the log
+    // when a listener without owner throws. Allocates nothing.
+    void invoke(eng::Engine& engine, eng::Component* fallback, int fingerId, eng::Vec2 position);
 
 private:
     struct Item {
@@ -34,7 +35,11 @@ private:
         eng::Ref<eng::Component> owner;
         bool hasOwner;
         Fn fn;
+        uint64_t removedAt = 0;  // 0: listed; else the clock when it was removed during a call
     };
+    void erase(std::vector<Item>::iterator it);
     std::vector<Item> items_;
     int next_ = 0;
+    uint64_t clock_ = 0;
+    int depth_ = 0;  // calls under way
 };

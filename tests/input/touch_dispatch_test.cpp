@@ -188,6 +188,46 @@ TEST_F(DispatchTest, ReceiversAddedDuringADispatchJoinFromTheNextOne) {
     EXPECT_EQ(calls, want);
 }
 
+TEST_F(DispatchTest, ReceiversRemovedDuringADispatchStayForIt) {
+    auto& d = *TouchHandlerExtended::instance;
+    Recorder* b = nullptr;
+    // The first listener removes b: b still hears this touch's beginning, not its end.
+    d.touchBegan.add([&](int, eng::Vec2) { d.removeTouchHandlerInterface(b); });
+    receiver("a");
+    b = receiver("b");
+    h.frames(1);
+    h.tap(0.5f, 0.5f);
+    std::vector<Call> want = {{"a", "began", 0}, {"b", "began", 0}, {"a", "ended", 0}};
+    EXPECT_EQ(calls, want);
+    EXPECT_EQ(d.touchBegan.size(), 2);  // a and the plain listener
+}
+
+TEST(TouchListeners, AddRemoveAndCountByOwner) {
+    testkit::Headless h;
+    auto* owner = h.engine().create("o")->add<Recorder>();
+    TouchListeners l;
+    std::vector<int> seen;
+    int first = l.add([&](int f, eng::Vec2) { seen.push_back(f); }, owner);
+    l.add([&](int f, eng::Vec2) { seen.push_back(100 + f); }, owner);
+    l.add([&](int f, eng::Vec2) { seen.push_back(200 + f); });
+    EXPECT_EQ(l.countOf(owner), 2);
+    EXPECT_TRUE(l.removeLastOf(owner));
+    EXPECT_EQ(l.countOf(owner), 1);
+    l.invoke(h.engine(), nullptr, 1, {});
+    EXPECT_EQ(seen, (std::vector<int>{1, 201}));
+    l.remove(first);
+    l.remove(first);  // unknown now: ignored
+    EXPECT_FALSE(l.removeLastOf(owner));
+    EXPECT_EQ(l.size(), 1);
+    // A listener whose owner is gone is skipped.
+    l.add([&](int f, eng::Vec2) { seen.push_back(300 + f); }, owner);
+    h.engine().destroy(&owner->object());
+    h.frames(1);
+    seen.clear();
+    l.invoke(h.engine(), nullptr, 2, {});
+    EXPECT_EQ(seen, (std::vector<int>{202}));
+}
+
 TEST_F(DispatchTest, ReceiverBeforeAnyInitWarnsAndGetsNothing) {
     h.frames(1);
     h.engine().destroy(&TouchHandlerExtended::instance->object());
