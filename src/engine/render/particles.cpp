@@ -70,8 +70,8 @@ void ParticleSystem::simulate(float t, bool restart) {
     if (restart) {
         particles_.clear();
         playing_ = false;
-        play();
     }
+    if (!playing_) play();
     const float step = 1.0f / 60.0f;
     while (t > 0) {
         float dt = std::min(step, t);

@@ -85,7 +85,7 @@ void Renderer::drawFrame(bool force) {
     int W = 0, H = 0;
     SDL_GetRendererOutputSize(sdl, &W, &H);
     DrawContext ctx(engine_, sdl, display->rendererLife());
-    SDL_Surface* direct = display->headless() ? display->surface() : nullptr;
+    SDL_Surface* direct = display->headless() && direct_ ? display->surface() : nullptr;
     if (direct) {
         SDL_RenderFlush(sdl);
         ctx.setDirectTarget(direct);

@@ -33,6 +33,8 @@ public:
     // with setAlwaysDraw); `force` draws anyway.
     void drawFrame(bool force = false);
     void setAlwaysDraw(bool a) { alwaysDraw_ = a; }
+    // Headless frames are drawn by our rasterizer; off, through SDL's renderer as windows are.
+    void setDirectDrawing(bool d) { direct_ = d; }
     bool alwaysDraw() const { return alwaysDraw_; }
     // Frame count of the last frame drawn to the screen.
     int64_t lastDrawnFrame() const { return drawnFrame_; }
@@ -77,6 +79,7 @@ private:
     RenderStats stats_;
     std::vector<Renderable*> lastOrder_;
     bool alwaysDraw_ = false;
+    bool direct_ = true;
     int64_t drawnFrame_ = -1;
     bool hooked_ = false;
     std::shared_ptr<bool> token_ = std::make_shared<bool>(true);

@@ -55,6 +55,7 @@ TexturePtr circle(int diameter, Color fill, int border, Color borderColor) {
     auto t = Texture::create(diameter, diameter);
     float r = float(diameter) * 0.5f;
     paint(*t, [&](float x, float y) { return std::hypot(x - r, y - r) - (r - 0.5f); }, fill, border, borderColor);
+    t->bleedEdges();
     t->setName("circle");
     return t;
 }
@@ -81,6 +82,7 @@ TexturePtr roundedRect(int w, int h, int radius, Color fill, int border, Color b
     float hx = float(w) * 0.5f, hy = float(h) * 0.5f;
     paint(*t, [&](float x, float y) { return roundedBox(x - hx, y - hy, hx - 0.5f, hy - 0.5f, rad); }, fill, border,
           borderColor);
+    t->bleedEdges();
     t->setName("roundedRect");
     return t;
 }
@@ -130,6 +132,7 @@ TexturePtr star(int diameter, Color fill, float innerRatio) {
         return inside ? -d : d;
     };
     paint(*t, dist, fill, 0, Color::black());
+    t->bleedEdges();
     t->setName("star");
     return t;
 }

@@ -182,6 +182,30 @@ void Texture::setPixels(const std::vector<Color>& pixels) {
     markDirty();
 }
 
+void Texture::bleedEdges() {
+    auto& px = rgba();
+    std::vector<uint8_t> out = px;
+    for (int y = 0; y < h_; ++y)
+        for (int x = 0; x < w_; ++x) {
+            size_t i = (size_t(y) * size_t(w_) + size_t(x)) * 4;
+            if (px[i + 3] != 0) continue;
+            int sum[3] = {0, 0, 0}, n = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    int xx = x + dx, yy = y + dy;
+                    if (xx < 0 || yy < 0 || xx >= w_ || yy >= h_) continue;
+                    size_t j = (size_t(yy) * size_t(w_) + size_t(xx)) * 4;
+                    if (px[j + 3] == 0) continue;
+                    sum[0] += px[j], sum[1] += px[j + 1], sum[2] += px[j + 2];
+                    ++n;
+                }
+            if (n > 0)
+                for (int c = 0; c < 3; ++c) out[i + size_t(c)] = uint8_t(sum[c] / n);
+        }
+    px = std::move(out);
+    markDirty();
+}
+
 bool Texture::opaque() const {
     if (opaqueKnown_) return opaque_;
     if (!ensurePixels()) return false;
@@ -294,6 +318,7 @@ TexturePtr Texture::loadFile(const std::string& file, std::string name) {
     if (!decodeFile(file, w, h, px)) return nullptr;
     auto t = fromRgba(w, h, std::move(px));
     t->setName(std::move(name));
+    t->bleedEdges();
     t->file_ = file;
     t->dropAfterUpload_ = true;
     return t;

@@ -67,6 +67,9 @@ public:
     // The changed area in pixels from the top-left (x, y, w, h); the whole texture without arguments.
     void markDirty();
     void markDirty(int x, int y, int w, int h);
+    // Gives fully transparent pixels the colour of their visible neighbours, so that filtering at the
+    // edges of a picture does not darken them.
+    void bleedEdges();
     // Uploads changes before the next draw (pixels written since are uploaded then as well).
     void apply() { markDirty(); }
 

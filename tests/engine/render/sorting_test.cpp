@@ -200,6 +200,36 @@ TEST(Screenshot, OverlayIsDrawnOverEverything) {
     expectNear(px.at(2, 2), Color(0.5f, 0.5f, 0.5f));
 }
 
+TEST(Screenshot, OurRasterizerAndSdlsRendererAgree) {
+    std::string paths[2];
+    for (int way = 0; way < 2; ++way) {
+        testkit::Headless h({.width = 120, .height = 80});
+        Engine& e = h.engine();
+        makeCamera(e, 1, Color::rgba8(10, 20, 30));
+        e.system<Renderer>().setDirectDrawing(way == 0);
+        square(e, "opaque", Color::rgba8(200, 100, 50), "Default", 0, {-0.6f, 0, 0});
+        square(e, "blended", Color::rgba8(50, 200, 100, 100), "Default", 1, {0.6f, 0, 0});
+        auto* turned = square(e, "turned", Color::rgba8(255, 255, 0), "Default", 2, {0, 0.6f, 0});
+        turned->object().setLocalEuler({0, 0, 45});
+        turned->object().setLocalScale(0.4f);
+        paths[way] = h.dataDir() + "/way" + std::to_string(way) + ".png";
+        ASSERT_TRUE(h.display().saveScreenshot(paths[way]));
+        // The data folder goes with the harness: keep the picture elsewhere.
+        std::string keep = testing::TempDir() + "/raster_way" + std::to_string(way) + ".png";
+        std::filesystem::copy_file(paths[way], keep, std::filesystem::copy_options::overwrite_existing);
+        paths[way] = keep;
+    }
+    Pixels a(paths[0]), b(paths[1]);
+    ASSERT_TRUE(a.s && b.s);
+    for (auto [x, y] : {std::pair{30, 40}, {90, 40}, {60, 16}, {5, 5}, {115, 75}}) {
+        SDL_Color p = a.at(x, y), q = b.at(x, y);
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_NEAR(p.r, q.r, 3);
+        EXPECT_NEAR(p.g, q.g, 3);
+        EXPECT_NEAR(p.b, q.b, 3);
+    }
+}
+
 TEST(Camera, MainIsTaggedThenNamed) {
     testkit::Headless h;
     Engine& e = h.engine();
