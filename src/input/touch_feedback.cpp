@@ -120,6 +120,11 @@ void TGOScaleAnimation::touchEffect(int, eng::Vec2) {
     if (eng::AudioSource* a = audioSource.get()) a->play();
 }
 
+void TouchButtonExtend::awake() {
+    // Presses on colliders come from the pointer module; make sure it runs.
+    engine().system<eng::PointerEvents2D>();
+}
+
 void TouchButtonExtend::onPointerDown(const eng::PointerEvent&) {
     pressed = true;
     onPressBegan();

@@ -6,6 +6,7 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/source.h"
 #include "engine/core/engine.h"
+#include "engine/input/pointer2d.h"
 #include "engine/physics/collider2d.h"
 #include "engine/ui/rect_transform.h"  // before particles.h, which copies a reference to one
 #include "engine/render/particles.h"
@@ -75,7 +76,8 @@ public:
 class TouchButtonExtend : public eng::Component,
                           public eng::PointerDownHandler,
                           public eng::PointerUpHandler,
-                          public eng::PointerExitHandler {
+                          public eng::PointerExitHandler,
+                          public eng::PointerListener2D {
 public:
     bool pressed = false;     // held through the interface
     bool istouching = false;  // held through the collider
@@ -87,5 +89,8 @@ public:
     // Press and release on the object's collider.
     void onColliderPress();
     void onColliderRelease();
+    void onPointerDown2D(const eng::PointerEvent2D&) override { onColliderPress(); }
+    void onPointerUp2D(const eng::PointerEvent2D&) override { onColliderRelease(); }
+    void awake() override;
     void update() override;
 };

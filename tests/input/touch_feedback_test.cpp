@@ -191,3 +191,31 @@ TEST_F(Feedback, HoldButtonFiresEveryFrameWhileHeld) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Feedback, HoldButtonThroughItsColliderAndTheInterface) {
+    auto* b = touchable<TouchButtonExtend>("gas-pedal", {0, 0});
+    int began = 0, held = 0, ended = 0;
+    b->onPressBegan.add([&] { ++began; });
+    b->onPressed.add([&] { ++held; });
+    b->onPressEnded.add([&] { ++ended; });
+    h.frames(1);
+    down(0, {0.3f, 0.3f});
+    h.frames(4);
+    EXPECT_TRUE(b->istouching);
+    EXPECT_EQ(began, 1);
+    EXPECT_GE(held, 3);
+    move(0, {4, 4});  // the collider's release comes with the finger's, wherever it is
+    h.frames(2);
+    EXPECT_TRUE(b->istouching);
+    up(0, {4, 4});
+    h.frames(1);
+    EXPECT_FALSE(b->istouching);
+    EXPECT_EQ(ended, 1);
+    int afterRelease = held;
+    h.frames(3);
+    EXPECT_EQ(held, afterRelease);
+}
+
+}  // namespace
