@@ -172,15 +172,17 @@ public:
 };
 
 struct Screen {
-    testkit::Headless h;
-    Screen() {
-        h.engine().system<Renderer>().setAlwaysDraw(true);  // headless runs draw only on request
+    testkit::Headless h{{.width = 480, .height = 270}};  // small: the software renderer draws every frame
+    explicit Screen(bool drawEveryFrame = true) {
+        // Headless runs draw only on request; the long clip draws just the frames it looks at.
+        h.engine().system<Renderer>().setAlwaysDraw(drawEveryFrame);
         Object* c = h.engine().create("Main Camera");
         c->tag = "MainCamera";
         c->setPosition({0, 0, -10});
         c->add<Camera>()->setBackgroundColor(Color::black());
     }
     Color center() {
+        if (!h.engine().system<Renderer>().alwaysDraw()) h.engine().system<Renderer>().drawFrame(true);
         SDL_Surface* s = h.display().surface();
         Uint32 v = 0;
         SDL_LockSurface(s);
@@ -267,7 +269,7 @@ TEST(VideoPlayer, WithoutAPlayableClipItNeverPrepares) {
 }
 
 TEST(LogoSequence, PlaysSixSecondsAndDrawsItsTitle) {
-    Screen s;
+    Screen s(false);
     auto* vp = s.h.engine().create("Intro")->add<VideoPlayer>();
     auto logo = std::make_shared<LogoSequence>();
     logo->title = "ab c";

@@ -42,7 +42,8 @@ std::shared_ptr<const SkeletonData> boxData(Log& log) { return SkeletonData::fro
 struct Scene {
     testkit::Headless h;
     Camera* cam = nullptr;
-    explicit Scene(testkit::HeadlessOptions options = {}) : h(std::move(options)) {
+    // Small screens: the software renderer draws every frame.
+    explicit Scene(testkit::HeadlessOptions options = {.width = 480, .height = 270}) : h(std::move(options)) {
         h.engine().system<Renderer>().setAlwaysDraw(true);  // headless runs draw only on request
         Object* c = h.engine().create("Main Camera");
         c->tag = "MainCamera";
@@ -273,7 +274,7 @@ TEST(SkeletonAnimation, TemplatesWakeTheirCopies) {
     testkit::TempDir res;
     std::filesystem::create_directories(res.path() + "/Test");
     std::ofstream(res.path() + "/Test/box.json") << kBox;
-    Scene s({.resourcesDir = res.path()});
+    Scene s({.width = 480, .height = 270, .resourcesDir = res.path()});
     Object* tpl = s.h.engine().createTemplate("Boxes");
     auto* ta = tpl->add<SkeletonAnimation>();
     ta->dataPath = "Test/box";
