@@ -322,7 +322,9 @@ TEST(Hamster, HasItsPartsAndAnimations) {
     auto d = SkeletonData::fromJson(readSource("resources/Characters/Hamster/hamster.json"), "hamster", log);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(log.entries().size(), 0u) << log.entries()[0].text;
-    for (const char* a : {"idle", "run", "jump"}) EXPECT_NE(d->findAnimation(a), nullptr) << a;
+    // Its own three, and those the wheel game calls for.
+    for (const char* a : {"idle", "run", "jump", "idle-dizzy", "idle-running-1", "idle-running-2", "idle-running-3"})
+        EXPECT_NE(d->findAnimation(a), nullptr) << a;
     for (const char* b : {"body", "head", "ear-l", "ear-r", "eye-l", "eye-r", "cheek-l", "cheek-r", "paw-l", "paw-r",
                           "foot-l", "foot-r", "tail"})
         EXPECT_GE(d->findSlot(b), 0) << b;
