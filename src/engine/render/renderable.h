@@ -84,7 +84,8 @@ private:
     std::vector<int> idx_;
     Texture* batchTex_ = nullptr;
     BlendMode batchBlend_ = BlendMode::Alpha;
-    bool batchOpaque_ = false;  // opaque texture, opaque colours: no blending needed
+    bool batchOpaque_ = false;
+    int softwareSdl_ = -1;  // SDL's renderer is the software one (unknown yet: -1)  // opaque texture, opaque colours: no blending needed
     int drawCalls_ = 0, triangles_ = 0;
 };
 

@@ -9,7 +9,10 @@ namespace eng {
 
 Renderer::Renderer(Engine& engine) : engine_(engine) {}
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+    if (frameTex_ && frameLife_ && frameLife_->alive) SDL_DestroyTexture(frameTex_);
+    if (frame_) SDL_FreeSurface(frame_);
+}
 
 void Renderer::phase(Phase p) {
     if (p == Phase::Draw) {
@@ -86,6 +89,25 @@ void Renderer::drawFrame(bool force) {
     SDL_GetRendererOutputSize(sdl, &W, &H);
     DrawContext ctx(engine_, sdl, display->rendererLife());
     SDL_Surface* direct = display->headless() && direct_ ? display->surface() : nullptr;
+    if (!display->headless() && direct_) {
+        // SDL's software triangles misplace pictures that cross the screen's edge: a window without a
+        // GPU is drawn by our rasterizer into a surface that is then copied to the window.
+        if (softwareWindow_ < 0) {
+            SDL_RendererInfo info;
+            softwareWindow_ = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) ? 1 : 0;
+        }
+        if (softwareWindow_ == 1) {
+            if (!frame_ || frame_->w != W || frame_->h != H) {
+                if (frame_) SDL_FreeSurface(frame_);
+                if (frameTex_ && frameLife_ && frameLife_->alive) SDL_DestroyTexture(frameTex_);
+                frame_ = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGBA32);
+                frameTex_ = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, W, H);
+                frameLife_ = display->rendererLife();
+                if (frameTex_) SDL_SetTextureBlendMode(frameTex_, SDL_BLENDMODE_NONE);
+            }
+            if (frame_ && frameTex_) direct = frame_;
+        }
+    }
     if (direct) {
         SDL_RenderFlush(sdl);
         ctx.setDirectTarget(direct);
@@ -169,6 +191,11 @@ void Renderer::drawFrame(bool force) {
     ctx.flush();
     stats_.drawCalls = ctx.drawCalls();
     stats_.triangles = ctx.trianglesDrawn();
+    if (direct && direct == frame_) {
+        SDL_UpdateTexture(frameTex_, nullptr, frame_->pixels, frame_->pitch);
+        SDL_RenderSetClipRect(sdl, nullptr);
+        SDL_RenderCopy(sdl, frameTex_, nullptr, nullptr);
+    }
     if (!direct) SDL_RenderSetClipRect(sdl, nullptr);
 }
 

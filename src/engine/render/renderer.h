@@ -80,6 +80,11 @@ private:
     std::vector<Renderable*> lastOrder_;
     bool alwaysDraw_ = false;
     bool direct_ = true;
+    // A window on SDL's software renderer: frames are drawn into this surface and copied over.
+    int softwareWindow_ = -1;
+    SDL_Surface* frame_ = nullptr;
+    SDL_Texture* frameTex_ = nullptr;
+    std::shared_ptr<Lifetime> frameLife_;
     int64_t drawnFrame_ = -1;
     bool hooked_ = false;
     std::shared_ptr<bool> token_ = std::make_shared<bool>(true);
