@@ -125,3 +125,61 @@ eng::Routine NativeAdInitializer::ToggleNative(bool state) {
     if (adNativePanel) adNativePanel->setActive(false);
     co_await eng::nextFrame();
 }
+
+NativeAdInitializer* makeNativeAdPanel(eng::Engine& engine, eng::Object* container) {
+    engine.beginBuild();
+    auto box = [&](const char* name, eng::Object* parent, eng::Vec2 min, eng::Vec2 max) {
+        eng::Object* o = engine.create(name, parent);
+        auto* rt = o->add<eng::RectTransform>();
+        rt->setAnchors(min, max);
+        rt->setSizeDelta({0, 0});
+        return o;
+    };
+    auto text = [&](eng::Object* o, float size, eng::Color c, eng::TextAnchor a, bool bold) {
+        auto* t = o->add<eng::Text>();
+        t->setFontSize(size);
+        t->style().color = c;
+        t->setColor(c);
+        t->setAlignment(a);
+        t->setBestFit(true, 10, int(size));
+        if (bold) t->style().fontStyle = eng::FontStyle::Bold;
+        return t;
+    };
+    const eng::Color ink = eng::Color::rgba8(43, 43, 60), soft = eng::Color::rgba8(100, 100, 120);
+    eng::Object* panel = engine.create("NativeAdPanel", container);
+    auto* prt = panel->add<eng::RectTransform>();
+    prt->setSize({1100, 420});
+    auto* card = panel->add<eng::Image>();
+    eng::Sprite tile = eng::Sprite::load(engine, "Pictures/UI/panel");
+    if (tile.valid()) {
+        tile.border = {48, 48, 48, 48};  // rounded corners stay round when stretched
+        card->setType(eng::ImageType::Sliced);
+    }
+    card->setSprite(tile);
+    eng::Object* icon = box("Icon", panel, {0.04f, 0.2f}, {0.26f, 0.8f});
+    icon->add<eng::RawImage>();
+    eng::Object* choices = box("AdChoices", panel, {0.94f, 0.86f}, {0.98f, 0.96f});
+    choices->add<eng::RawImage>();
+    eng::Object* head = box("Headline", panel, {0.3f, 0.62f}, {0.92f, 0.86f});
+    eng::Object* adv = box("Advertiser", panel, {0.3f, 0.5f}, {0.92f, 0.62f});
+    eng::Object* body = box("Body", panel, {0.3f, 0.28f}, {0.96f, 0.5f});
+    eng::Object* cta = box("CallToAction", panel, {0.62f, 0.06f}, {0.96f, 0.26f});
+    auto* ctaBack = cta->add<eng::Image>();
+    ctaBack->setColor(eng::Color::rgba8(255, 159, 67));
+    eng::Object* ctaLabel = box("Label", cta, {0, 0}, {1, 1});
+    eng::Object* badge = box("AdBadge", panel, {0.03f, 0.84f}, {0.09f, 0.96f});
+    badge->add<eng::Image>()->setColor(eng::Color::rgba8(255, 212, 59));
+    text(box("Text", badge, {0, 0}, {1, 1}), 30, ink, eng::TextAnchor::MiddleCenter, true)->setText("Ad");
+    eng::Object* holder = engine.create("[NativeAd]");
+    holder->keepAcrossScenes();
+    auto* native = holder->add<NativeAdInitializer>();
+    native->adNativePanel = eng::Ref<eng::Object>(panel);
+    native->adIcon = icon->get<eng::RawImage>();
+    native->adChoices = choices->get<eng::RawImage>();
+    native->adHeadLine = text(head, 56, ink, eng::TextAnchor::MiddleLeft, true);
+    native->adAdvertiser = text(adv, 30, soft, eng::TextAnchor::MiddleLeft, false);
+    native->bodyText = text(body, 36, soft, eng::TextAnchor::UpperLeft, false);
+    native->adCallToAction = text(ctaLabel, 44, eng::Color::white(), eng::TextAnchor::MiddleCenter, true);
+    engine.endBuild();
+    return native;
+}

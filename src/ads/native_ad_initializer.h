@@ -50,3 +50,8 @@ private:
     std::shared_ptr<eng::AdLoader> loader_;
     std::shared_ptr<eng::NativeAd> shown_;  // the ad whose content the panel holds
 };
+
+// Builds the native ad panel inside `container` (an interface rectangle of the loading screen): the
+// icon, the ad-choices logo and the four labels on a white card, and the component on an object of
+// its own that survives scene changes. Unless a gate hook is set, the panel never shows.
+NativeAdInitializer* makeNativeAdPanel(eng::Engine& engine, eng::Object* container);

@@ -196,3 +196,27 @@ TEST(NativeAd, ASecondCopyRemovesItselfAndRequestsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NativeAdPanelBuilder, WiresEveryPartAndStaysHiddenUntilAllowed) {
+    AdsFixture f;
+    eng::Object* canvas = f.h.engine().create("LoadingCanvas");
+    canvas->add<eng::RectTransform>();
+    canvas->add<eng::Canvas>();
+    NativeAdInitializer* n = makeNativeAdPanel(f.h.engine(), canvas);
+    ASSERT_TRUE(n->adNativePanel && n->adIcon && n->adChoices && n->adHeadLine && n->adCallToAction &&
+                n->adAdvertiser && n->bodyText);
+    EXPECT_FALSE(n->adNativePanel->activeSelf());
+    EXPECT_TRUE(n->object().keptAcrossScenes());
+    f.h.frames(1);
+    f.net->fillNext(AdFormat::Native);
+    f.h.frames(3);
+    EXPECT_FALSE(n->adNativePanel->activeSelf()) << "no loading screen has allowed it";
+    n->canShowNative = [] { return true; };
+    f.h.frames(1);
+    EXPECT_TRUE(n->adNativePanel->activeSelf());
+    EXPECT_EQ(n->adHeadLine->text(), f.net->creative.headline);
+}
+
+}  // namespace
