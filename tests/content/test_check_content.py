@@ -197,6 +197,7 @@ class BuildContentRefuses(unittest.TestCase):
                                 ignore=shutil.ignore_patterns("node_modules", "__pycache__"))
             os.makedirs(os.path.join(tmp, "tools"))
             shutil.copyfile(os.path.join(root, "tools", "build-content"), os.path.join(tmp, "tools", "build-content"))
+            shutil.copyfile(os.path.join(root, "NOTICE"), os.path.join(tmp, "NOTICE"))
             edit_json(os.path.join(tmp, "content", "voices.json"), edit)
             r = subprocess.run([sys.executable, os.path.join(tmp, "tools", "build-content"),
                                 "--out", os.path.join(tmp, "out"), "--cache", os.path.join(tmp, "cache")],
