@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/render/sprite_renderer.h"
 
@@ -45,15 +46,18 @@ const Sprite& MaskedPicture::update(const Sprite& original, bool inside) {
     bool rebuildAll = false;
     std::vector<std::pair<MaskMark*, Mat4>> fresh;
     std::vector<bool> stillThere(seen_.size(), false);
+    std::unordered_map<const MaskMark*, size_t> index;
+    index.reserve(seen_.size());
+    for (size_t i = 0; i < seen_.size(); ++i)
+        if (seen_[i].life->alive) index[seen_[i].mark] = i;
     for (MaskMark* m : marks) {
         Mat4 rel = toLocal * m->object().localToWorld();
         bool found = false;
-        for (size_t i = 0; i < seen_.size(); ++i) {
-            if (seen_[i].mark != m || !seen_[i].life->alive) continue;
+        if (auto it = index.find(m); it != index.end()) {
+            size_t i = it->second;
             found = true;
             stillThere[i] = true;
             if (!sameMatrix(seen_[i].relative, rel) || seen_[i].version != m->version()) rebuildAll = true;
-            break;
         }
         if (!found) {
             // Marks far from the picture leave it alone.

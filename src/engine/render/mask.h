@@ -17,18 +17,18 @@ class MaskMark : public Copyable<MaskMark> {
 public:
     // Circle radius in world units (before the object's scale), used when no sprite is set.
     float radius() const { return radius_; }
-    void setRadius(float r) { radius_ = r; }
+    void setRadius(float r) { radius_ = r; ++version_; }
     // 0: hard edge; 1: fades from the centre.
     float softness() const { return softness_; }
-    void setSoftness(float s) { softness_ = s; }
+    void setSoftness(float s) { softness_ = s; ++version_; }
     // Marks with a sprite use its alpha (above `alphaCutoff`) as the shape.
     const Sprite& sprite() const { return sprite_; }
-    void setSprite(Sprite s) { sprite_ = std::move(s); }
+    void setSprite(Sprite s) { sprite_ = std::move(s); ++version_; }
     float alphaCutoff() const { return cutoff_; }
-    void setAlphaCutoff(float c) { cutoff_ = c; }
+    void setAlphaCutoff(float c) { cutoff_ = c; ++version_; }
     // When set, only masked renderers inside this object's hierarchy are marked; otherwise all.
     const Ref<Object>& scope() const { return scope_; }
-    void setScope(Object* o) { scope_ = Ref<Object>(o); }
+    void setScope(Object* o) { scope_ = Ref<Object>(o); ++version_; }
     void remapRefs(const CopyMap& m) override { m.remap(scope_); }
 
     // Bumped on any change that needs a redraw of the masks.
