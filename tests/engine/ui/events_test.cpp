@@ -1,6 +1,7 @@
 // The interface ray cast, pointer events, buttons and scroll views.
 #include <gtest/gtest.h>
 
+#include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -83,6 +84,34 @@ TEST(Raycast, LaterCanvasOrHigherOrderIsOnTopAndMasksClip) {
     ui.image("big", {0, 0}, {600, 600}, &window->object());
     EXPECT_EQ(ui.hits({300, 300}), (std::vector<std::string>{"big"}));
     EXPECT_TRUE(ui.hits({300 + 150, 300}).empty());
+}
+
+TEST(Raycast, ThroughACameraCanvasWithAnOffsetViewport) {
+    testkit::Headless h({.width = 1000, .height = 500});
+    Object* camObj = h.engine().create("Main Camera");
+    camObj->setPosition({4, -2, -10});
+    auto* cam = camObj->add<Camera>();
+    cam->setViewport({0.5f, 0, 0.5f, 1});
+    Object* co = h.engine().create("Canvas");
+    auto* canvas = co->add<Canvas>();
+    canvas->setRenderMode(RenderMode::ScreenSpaceCamera);
+    canvas->setWorldCamera(cam);
+    Object* o = h.engine().create("target", co);
+    auto* rt = o->add<RectTransform>();
+    rt->setAnchor({0, 1});  // top-left corner of the camera's area
+    rt->setPivot({0, 1});
+    rt->setSizeDelta({200, 200});
+    o->add<Image>();
+    auto& es = h.engine().system<EventSystem>();
+    // The camera draws the right half of the screen; the canvas's top-left corner is at (500, 500).
+    ASSERT_EQ(es.raycastAll({510, 490}).size(), 1u);
+    EXPECT_TRUE(es.raycastAll({490, 490}).empty());
+    EXPECT_TRUE(es.raycastAll({510, 200}).empty());
+    auto hit = es.raycastAll({520, 480});
+    ASSERT_EQ(hit.size(), 1u);
+    Vec3 w = cam->screenToWorld(Vec2{520, 480});
+    EXPECT_NEAR(hit[0].worldPosition.x, w.x, 1e-3f);
+    EXPECT_NEAR(hit[0].worldPosition.y, w.y, 1e-3f);
 }
 
 // Records the pointer events it hears.
