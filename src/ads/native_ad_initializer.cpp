@@ -1,7 +1,7 @@
 #include "ads/native_ad_initializer.h"
 
 #include "ads/ads_services.h"
-#include "engine/tween/ease.h"
+#include "engine/tween/tween.h"
 
 void NativeAdInitializer::awake() {
     AdsServices::get(engine());
@@ -111,17 +111,8 @@ eng::Routine NativeAdInitializer::ToggleNative(bool state) {
         co_await eng::nextFrame();
         co_return;
     }
-    // Shrink to nothing over 0.2 s, then hide.
-    constexpr double kShrink = 0.2;
-    eng::Vec3 from = adNativePanel ? adNativePanel->localScale() : eng::Vec3{};
-    double t0 = engine().time().time;
-    while (true) {
-        co_await eng::nextFrame();
-        double t = std::min(1.0, (engine().time().time - t0) / kShrink);
-        float k = 1.0f - eng::evaluate(eng::Ease::OutQuad, float(t));
-        if (adNativePanel) adNativePanel->setLocalScale(from * k);
-        if (t >= 1.0) break;
-    }
+    if (adNativePanel) eng::tween::scaleTo(adNativePanel.get(), 0.0f, 0.2f);
+    co_await eng::seconds(0.2);
     if (adNativePanel) adNativePanel->setActive(false);
     co_await eng::nextFrame();
 }

@@ -13,6 +13,8 @@
 #include "engine/services/device.h"
 #include "engine/services/http.h"
 #include "engine/services/remote_config.h"
+#include "engine/tween/render_tweens.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "shell/game_data.h"
@@ -356,7 +358,7 @@ eng::Routine NewTarveloAds::loadMoreAppsRemote() {
 
     if (!sh.spritesIcons.empty()) {
         sh.OnFinisLoading();
-        startRoutine(fadeCoverOut(), "fadeCoverOut");
+        fadeCoverOut();
         sh.isReady = true;
         appIndex = 0;
         showIcon(0);
@@ -368,20 +370,12 @@ eng::Routine NewTarveloAds::loadMoreAppsRemote() {
     }
 }
 
-eng::Routine NewTarveloAds::fadeCoverOut() {
-    if (!imgFade) co_return;
-    eng::Color c = imgFade->color();
-    float from = c.a;
-    double t0 = engine().time().time;
-    while (true) {
-        co_await eng::nextFrame();
-        if (!imgFade) co_return;
-        double t = std::min(1.0, (engine().time().time - t0) / 0.5);
-        c.a = from * float(1.0 - t);
-        imgFade->setColor(c);
-        if (t >= 1.0) break;
-    }
-    imgFade->object().setActive(false);
+void NewTarveloAds::fadeCoverOut() {
+    if (!imgFade) return;
+    eng::Ref<eng::Image> cover = imgFade;
+    eng::tween::fadeTo(imgFade.get(), 0.0f, 0.5f).onComplete([cover] {
+        if (cover) cover->object().setActive(false);
+    });
 }
 
 // ---- switching and the store ----

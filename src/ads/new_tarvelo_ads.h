@@ -86,7 +86,7 @@ private:
     eng::Routine switchAdsTimer();
     void startSwitching();
     void showIcon(int index);
-    eng::Routine fadeCoverOut();
+    void fadeCoverOut();
     std::string server() const;
     std::string store() const;
 };
