@@ -22,7 +22,7 @@ void buildWordsScene(eng::Engine& engine) {
     controller->gameUI = pc.gameUI;
     controller->imageQuestionGameWords =
         computer::addScreenPicture(engine, screen, "WordPicture", {0, 0.8f}, 3.6f);
-    eng::TextLabel* word = computer::addScreenLabel(engine, screen, "WordText", {0, -1.95f}, {10.0f, 1.6f}, 180);
+    eng::TextLabel* word = computer::addScreenLabel(engine, screen, "WordText", {0, -1.85f}, {10.0f, 1.9f}, 240);
     word->setColor(Helpers::Tools::hexToColor("3D4A7A"));
     controller->textQuestionGameWords = word;
 
