@@ -36,7 +36,8 @@
 
 namespace eng {
 
-using nlohmann::json;
+// File order is kept, so lists of names come in the order their authors wrote them.
+using json = nlohmann::ordered_json;
 
 bool parseHexColor(std::string_view text, Color& out) {
     if (!text.empty() && text[0] == '#') text.remove_prefix(1);

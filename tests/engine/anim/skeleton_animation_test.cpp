@@ -119,7 +119,7 @@ TEST(SkeletonAnimation, PlaysItsFirstAnimationAndCompletes) {
     s.h.frames(60);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(sa->currentAnimationName(), "pop");
-    EXPECT_EQ(sa->animationNames(), (std::vector<std::string>{"pop", "spin", "turn"}));
+    EXPECT_EQ(sa->animationNames(), (std::vector<std::string>{"turn", "spin", "pop"}));
     EXPECT_EQ(s.h.errors(), "");
 }
 

@@ -85,7 +85,8 @@ TEST(SkeletonData, ReadsBonesSlotsSkinsAndAnimations) {
     EXPECT_FLOAT_EQ(d.bones[1].y, 1);
     ASSERT_EQ(d.slots.size(), 2u);
     EXPECT_EQ(d.skinNames(), (std::vector<std::string>{"default", "gold"}));
-    EXPECT_EQ(d.animationNames(), (std::vector<std::string>{"blink", "fade", "grow", "hop", "walk", "wave"}));
+    // In file order.
+    EXPECT_EQ(d.animationNames(), (std::vector<std::string>{"wave", "hop", "blink", "fade", "walk", "grow"}));
     EXPECT_FLOAT_EQ(d.findAnimation("wave")->duration, 1);
     EXPECT_FLOAT_EQ(d.findAnimation("blink")->duration, 1);  // given, beyond the last key
     const AttachmentData* torso = f.sk->attachment(0);
@@ -300,6 +301,16 @@ TEST(AnimationState, QueuedAnimationStartsWhenThePreviousEnds) {
     EXPECT_EQ(f.state->currentName(0), "wave");
     EXPECT_NEAR(f.bone("arm").rotation, 45, 0.01);  // 30 frames into the wave
     EXPECT_NEAR(f.bone("body").y, 1, 1e-5);         // the hop's key went back to the setup pose
+}
+
+TEST(AnimationState, QueuedAfterALoopingOneWaitsForTheEndOfItsLoop) {
+    Figure f;
+    f.state->setAnimation(0, "wave", true)->trackTime = 1.3;
+    f.state->addAnimation(0, "hop", false, 0);  // at the end of the second loop, 0.7 s from now
+    f.step(41);
+    EXPECT_EQ(f.state->currentName(0), "wave");
+    f.step(1);
+    EXPECT_EQ(f.state->currentName(0), "hop");
 }
 
 TEST(AnimationState, QueuedWithAPositiveDelayAndOnAnEmptyTrack) {
