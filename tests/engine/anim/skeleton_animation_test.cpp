@@ -207,6 +207,27 @@ TEST(SkeletonAnimation, ObjectsFollowAndDriveBones) {
     EXPECT_EQ(util->constraintCount(), 0);
 }
 
+TEST(SkeletonAnimation, BoneObjectsAndTheCharacterCanBeDestroyedInAnyOrder) {
+    Scene s;
+    auto* sa = s.box();
+    auto* util = sa->object().add<SkeletonUtility>();
+    Object* eye = util->spawnBone("eye", BoneMode::Override);
+    util->boneObject("arm")->add<LookAt>()->eye = eye;
+    s.h.frames(2);
+    s.h.engine().destroy(eye);
+    s.h.frames(2);
+    EXPECT_EQ(util->boneObject("eye"), nullptr);
+    EXPECT_EQ(util->constraintCount(), 1);
+    s.h.engine().destroy(util->boneObject("arm"));
+    s.h.frames(2);
+    EXPECT_EQ(util->constraintCount(), 0);
+    util->spawnBone("eye", BoneMode::Follow);
+    s.h.frames(1);
+    s.h.engine().destroy(&sa->object());
+    s.h.frames(2);
+    EXPECT_EQ(s.h.errors(), "");
+}
+
 TEST(SkeletonAnimation, DrawsItsPicturesTintedAndSkinned) {
     Scene s;
     auto* sa = s.box();
