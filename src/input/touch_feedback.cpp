@@ -19,8 +19,14 @@ void TGOInteractuable::start() {
     originalPosition = object().position();
     if (eng::BoxCollider2D* box = boxCollider.get()) origianlScaleCol = box->size();
     timeElpse = 0;
-    touchGameObject->touchBeganCallback = [this](int f, eng::Vec2 p) { touchEffect(f, p); };
-    touchGameObject->touchEndedCallback = [this](int f, eng::Vec2 p) { releaseEffect(f, p); };
+    // The callbacks outlive this component if it is removed alone: they check it is still there.
+    eng::Ref<TGOInteractuable> self(this);
+    touchGameObject->touchBeganCallback = [self](int f, eng::Vec2 p) {
+        if (self) self->touchEffect(f, p);
+    };
+    touchGameObject->touchEndedCallback = [self](int f, eng::Vec2 p) {
+        if (self) self->releaseEffect(f, p);
+    };
 }
 
 void TGOInteractuable::setColliderDivided(bool divided) {
@@ -53,7 +59,9 @@ void TGOInteractuable::touchEffect(int, eng::Vec2) {
         setColliderDivided(true);
         if (!AnimOnTouchEnd) {
             // The touch area returns with the scale (it would stay shrunk otherwise).
-            t.setLoops(2, eng::LoopType::Yoyo).onComplete([this] { setColliderDivided(false); });
+            t.setLoops(2, eng::LoopType::Yoyo).onComplete([self = eng::Ref<TGOInteractuable>(this)] {
+                if (self) self->setColliderDivided(false);
+            });
         }
     }
     if (canRotate) wiggle();
@@ -108,7 +116,9 @@ void TGOScaleAnimation::start() {
         engine().log().error(describe() + ": needs a TouchGameObject on its object");
         return;
     }
-    touchGameObject->touchBeganCallback = [this](int f, eng::Vec2 p) { touchEffect(f, p); };
+    touchGameObject->touchBeganCallback = [self = eng::Ref<TGOScaleAnimation>(this)](int f, eng::Vec2 p) {
+        if (self) self->touchEffect(f, p);
+    };
     touchGameObject->touchEndedCallback = [](int, eng::Vec2) {};
 }
 

@@ -27,7 +27,9 @@ void AnimateGameObject::start() {
             float to = (x ? p.x : p.y) + sign() * transitionRange * 0.5f;
             eng::Tween half = localAnimation ? (x ? tw::localMoveX(o, to, duration * 0.5f) : tw::localMoveY(o, to, duration * 0.5f))
                                              : (x ? tw::moveX(o, to, duration * 0.5f) : tw::moveY(o, to, duration * 0.5f));
-            half.setEase(ease).onComplete([this, x] { x ? continueTransitionAnimX() : continueTransitionAnimY(); });
+            half.setEase(ease).onComplete([self = eng::Ref<AnimateGameObject>(this), x] {
+                if (self) x ? self->continueTransitionAnimX() : self->continueTransitionAnimY();
+            });
             break;
         }
     }
@@ -107,7 +109,9 @@ void AnimateUI::build() {
             eng::Vec3 p = o->localPosition();
             float to = (x ? p.x : p.y) + s * transitionRange * 0.5f;
             eng::Tween half = x ? tw::localMoveX(o, to, duration * 0.5f) : tw::localMoveY(o, to, duration * 0.5f);
-            half.setEase(ease).onComplete([this, x] { continueTransition(x); });
+            half.setEase(ease).onComplete([self = eng::Ref<AnimateUI>(this), x] {
+                if (self) self->continueTransition(x);
+            });
             break;
         }
         case Rotation:
@@ -128,14 +132,18 @@ void AnimateUI::continueTransition(bool x) {
     eng::Vec3 p = o->localPosition();
     float to = (x ? p.x : p.y) - s * transitionRange;
     tweener = x ? tw::localMoveX(o, to, duration) : tw::localMoveY(o, to, duration);
-    tweener.onStepComplete([this] { invertSprite(); });
+    tweener.onStepComplete([self = eng::Ref<AnimateUI>(this)] {
+        if (self) self->invertSprite();
+    });
     setCofig();
 }
 
 void AnimateUI::setCofig() {
     tweener.setEase(ease);
     if (repeat) tweener.setLoops(infinite ? -1 : loops, loopType);
-    else tweener.onComplete([this] { isComplete(); });
+    else tweener.onComplete([self = eng::Ref<AnimateUI>(this)] {
+        if (self) self->isComplete();
+    });
     if (delay > 0) tweener.setDelay(delay);
     tweener.setId("general_ui_" + object().name);
     if (!playInit) tweener.pause();
@@ -201,7 +209,9 @@ void ModalAnimation::show() {
     eng::Object* o = &object();
     tweener.kill();
     o->setPosition(getNewPosition(engine(), o->position(), enterDirection));
-    tweener = tw::moveTo(o, origin(), enterDuration).setEase(enterEase).onComplete([this] { runAgain = true; });
+    tweener = tw::moveTo(o, origin(), enterDuration).setEase(enterEase).onComplete([self = eng::Ref<ModalAnimation>(this)] {
+        if (self) self->runAgain = true;
+    });
     if (delay > 0) tweener.setDelay(delay);
     if (eng::AudioSource* a = enterAudio.get()) a->play();
 }
@@ -212,7 +222,9 @@ void ModalAnimation::hide() {
     if (eng::AudioSource* a = exitAudio.get()) a->play();
     tweener.kill();  // a running entrance gives way
     o->setPosition(origin());
-    tweener = tw::moveTo(o, target, exitDuration).setEase(exitEase).onComplete([this] { forceHide(); });
+    tweener = tw::moveTo(o, target, exitDuration).setEase(exitEase).onComplete([self = eng::Ref<ModalAnimation>(this)] {
+        if (self) self->forceHide();
+    });
 }
 
 void ModalAnimation::forceHide() {
@@ -235,7 +247,9 @@ void OpenPanel::start() {
         s->clip = sound;
         audio = s;
     }
-    b->onClick().add([this] { ShowPanel(); });
+    b->onClick().add([self = eng::Ref<OpenPanel>(this)] {
+        if (self) self->ShowPanel();
+    });
 }
 
 void OpenPanel::ShowPanel() {
@@ -287,8 +301,13 @@ void ScrollZoom::awake() {
     content = scrollRect ? scrollRect->content() : nullptr;
     touchHandler = object().get<TouchHandler>();
     if (TouchHandler* th = touchHandler.get()) {
-        th->touchEndedCallback = [this](int f, eng::Vec2 p) { touchEnded(f, p); };
-        th->touchMovedCallback = [this](int f, eng::Vec2 p) { touchMoved(f, p); };
+        eng::Ref<ScrollZoom> self(this);
+        th->touchEndedCallback = [self](int f, eng::Vec2 p) {
+            if (self) self->touchEnded(f, p);
+        };
+        th->touchMovedCallback = [self](int f, eng::Vec2 p) {
+            if (self) self->touchMoved(f, p);
+        };
     } else {
         engine().log().warning(describe() + ": no TouchHandler on its object, the list does not snap to touches");
     }

@@ -219,3 +219,18 @@ TEST_F(Feedback, HoldButtonThroughItsColliderAndTheInterface) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Feedback, FeedbackRemovedAloneLeavesTheTouchableWorking) {
+    make();
+    fx->canVibrate = true;
+    h.seconds(1);
+    h.engine().destroy(fx);
+    h.frames(1);
+    tap();
+    EXPECT_EQ(vibrations(), 0);
+    EXPECT_TRUE(tgo->isOutGameObject);
+}
+
+}  // namespace

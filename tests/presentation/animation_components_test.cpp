@@ -133,6 +133,20 @@ TEST_F(Anim, TransitionInvertedLocalAndVertical) {
     EXPECT_FLOAT_EQ(o->localPosition().x, 0);
 }
 
+TEST_F(Anim, RemovedDuringItsHalfStrokeBuildsNothingLater) {
+    eng::Object* o = thing("boat");
+    auto* a = o->add<AnimateGameObject>();
+    a->typeAnimation = AnimateGameObject::Transition;
+    a->duration = 1;
+    a->transitionRange = 2;
+    h.frames(1);
+    h.engine().destroy(a);
+    h.seconds(1);
+    float x = o->position().x;
+    h.seconds(1);
+    EXPECT_FLOAT_EQ(o->position().x, x);
+}
+
 TEST_F(Anim, PlayAndPauseWithoutATweenDoNothing) {
     auto* a = thing("idle")->add<AnimateGameObject>();
     a->Play();

@@ -63,7 +63,8 @@ void BouncyBall::start() {
     s->playOnAwake = false;
     source_ = s;
     if (auto* drag = object().get<DragGameObject>()) {
-        drag->setOnEndDragCallback([this](eng::Vec2 v) {
+        drag->setOnEndDragCallback([this, self = eng::Ref<BouncyBall>(this)](eng::Vec2 v) {
+            if (!self) return;
             eng::Rigidbody2D* rb = object().get<eng::Rigidbody2D>();
             if (!rb) return;
             eng::Vec2 throwV = v * throwFactor;
