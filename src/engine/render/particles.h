@@ -115,7 +115,7 @@ public:
     // Advances the effect by t seconds at once.
     void simulate(float t, bool restart = false);
     // Playing: emitting, or live particles remain after a stop.
-    bool isPlaying() const { return playing_ || (!particles_.empty() && !paused_); }
+    bool isPlaying() const { return !paused_ && (playing_ || !particles_.empty()); }
     bool isEmitting() const { return playing_ && emitting_; }
     bool isPaused() const { return paused_; }
     bool isStopped() const { return !playing_ && particles_.empty(); }
