@@ -321,9 +321,10 @@ Tween to(Engine& e, std::function<T()> get, std::function<void(T)> set, T end, f
     return e.system<Tweens>().create(std::make_unique<ValueTrack<T>>(std::move(get), std::move(set), end), duration,
                                      nullptr, nullptr);
 }
-// A value from `from` to `to` handed to `set` each frame.
+// A value from `from` to `to` handed to `set` each frame. Tweens made without a target outlive
+// scenes: tie one to its owner with setTarget(owner) so that it dies with it.
 Tween valueTo(Engine& e, float from, float to, float duration, std::function<void(float)> set);
-// Calls fn after `delay` seconds.
+// Calls fn after `delay` seconds (setTarget ties it to an owner, as above).
 Tween delayedCall(Engine& e, float delay, std::function<void()> fn);
 Sequence sequence(Engine& e);
 

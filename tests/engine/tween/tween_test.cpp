@@ -477,4 +477,14 @@ TEST(Tween, IdsAndDelayedCalls) {
     tween::valueTo(e, 0, 100, 1, [&](float f) { v = f; }).setEase(Ease::Linear);
     h.seconds(0.5);
     EXPECT_NEAR(v, 50, 1e-2f);
+    // Tied to an owner, a value tween and a delayed call end with it.
+    Object* owner = e.create("owner");
+    float w = 0;
+    tween::valueTo(e, 0, 1, 1, [&](float f) { w = f; }).setTarget(owner);
+    tween::delayedCall(e, 0.5f, [&] { ++calls; }).setTarget(owner);
+    h.frames(5);
+    e.destroy(owner);
+    h.seconds(1);
+    EXPECT_LT(w, 0.2f);
+    EXPECT_EQ(calls, 1);
 }
