@@ -63,7 +63,7 @@ float ParticleSystem::scaleFactor() const {
 
 void ParticleSystem::emit(int n) {
     if (n <= 0) return;
-    spawn(n, object().localToWorld(), 0);
+    spawn(n, object().localToWorld());
 }
 
 void ParticleSystem::simulate(float t, bool restart) {
@@ -129,7 +129,7 @@ void ParticleSystem::step(float dt) {
             distanceAccumulator_ -= float(k);
             n += k;
         }
-        if (n > 0) spawn(n, m, 0);
+        if (n > 0) spawn(n, m);
         if (burstsDone_.size() != emission.bursts.size()) burstsDone_.assign(emission.bursts.size(), 0);
         for (size_t b = 0; b < emission.bursts.size(); ++b) {
             const Burst& br = emission.bursts[b];
@@ -138,7 +138,7 @@ void ParticleSystem::step(float dt) {
                 if (br.cycles > 0 && k >= br.cycles) break;
                 float at = br.time + float(k) * std::max(0.01f, br.interval);
                 if (at > time_ + 1e-6f) break;
-                spawn(int(std::lround(float(br.count) * emission.rateMultiplier)), m, 0);
+                spawn(int(std::lround(float(br.count) * emission.rateMultiplier)), m);
                 ++burstsDone_[b];
             }
         }
@@ -154,7 +154,7 @@ void ParticleSystem::step(float dt) {
     }
 }
 
-void ParticleSystem::spawn(int n, const Mat4& m, float) {
+void ParticleSystem::spawn(int n, const Mat4& m) {
     bool world = main.simulationSpace == SimulationSpace::World;
     float scale = world ? scaleFactor() : 1.0f;
     bool hasRect = shape.enabled && shape.shape == EmitShape::Rectangle && shape.rectangle;

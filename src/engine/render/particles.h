@@ -130,7 +130,7 @@ public:
 
 private:
     void step(float dt);
-    void spawn(int n, const Mat4& emitterToWorld, float fraction);
+    void spawn(int n, const Mat4& emitterToWorld);
     float scaleFactor() const;
     Random random_{7};
     std::vector<Particle> particles_;

@@ -41,8 +41,7 @@ public:
 
     // Texture cache: loaded once per path and shared while in use.
     TexturePtr loadTexture(std::string_view path);
-    // Texture path of a loaded picture kept alive until the scene changes (for pictures that come and
-    // go often).
+    // Keeps a picture loaded until the scene changes (for pictures that come and go often).
     void keepLoaded(const TexturePtr& t);
 
     // Full-screen overlay drawn last (fade screens): a colour (and optional texture) over the screen

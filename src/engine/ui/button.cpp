@@ -15,8 +15,6 @@ bool Button::groupsAllow() const {
     return true;
 }
 
-void Button::start() {}
-
 void Button::click() {
     if (interactable_ && groupsAllow()) onClick_();
 }

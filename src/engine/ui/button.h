@@ -39,7 +39,6 @@ public:
     // Raises the click as if tapped (for keys and scripts).
     void click();
 
-    void start() override;
     void lateUpdate() override;
     void onDisable() override;
     void remapRefs(const CopyMap& m) override { m.remap(target_); }
