@@ -483,8 +483,11 @@ TEST(Tween, IdsAndDelayedCalls) {
     tween::valueTo(e, 0, 1, 1, [&](float f) { w = f; }).setTarget(owner);
     tween::delayedCall(e, 0.5f, [&] { ++calls; }).setTarget(owner);
     h.frames(5);
-    e.destroy(owner);
+    e.destroy(owner);  // at the end of this frame
+    h.frames(1);
+    float stopped = w;
+    EXPECT_GT(stopped, 0);
     h.seconds(1);
-    EXPECT_LT(w, 0.2f);
+    EXPECT_EQ(w, stopped);
     EXPECT_EQ(calls, 1);
 }
