@@ -1,0 +1,79 @@
+#include "shell/menu/ui_parts.h"
+
+#include "engine/render/sprite.h"
+#include "localisation/multilanguage_text.h"
+
+namespace shell::ui {
+
+eng::RectTransform* rect(eng::Engine& e, eng::Object* parent, const std::string& name, eng::Vec2 anchor,
+                         eng::Vec2 position, eng::Vec2 size) {
+    eng::Object* o = e.create(name, parent);
+    auto* rt = o->add<eng::RectTransform>();
+    rt->setAnchor(anchor);
+    rt->setPivot({0.5f, 0.5f});
+    rt->setSizeDelta(size);
+    rt->setAnchoredPosition(position);
+    return rt;
+}
+
+eng::RectTransform* fill(eng::Engine& e, eng::Object* parent, const std::string& name) {
+    eng::Object* o = e.create(name, parent);
+    auto* rt = o->add<eng::RectTransform>();
+    rt->fillParent();
+    return rt;
+}
+
+eng::Image* image(eng::Object* o, const std::string& picture, eng::Color color) {
+    auto* img = o->add<eng::Image>();
+    if (!picture.empty()) {
+        img->setSprite(eng::Sprite::load(o->engine(), picture));
+        img->setPreserveAspect(true);
+    }
+    img->setColor(color);
+    return img;
+}
+
+eng::Text* label(eng::Object* o, const std::string& text, float size, eng::Color color, eng::TextAnchor align,
+                 bool bold) {
+    auto* t = o->add<eng::Text>();
+    t->setText(text);
+    t->setFontSize(size);
+    t->setColor(color);
+    t->setAlignment(align);
+    t->setBestFit(true, int(size * 0.5f), int(size));
+    t->setRaycastTarget(false);
+    if (bold) t->style().fontStyle = eng::FontStyle::Bold;
+    return t;
+}
+
+eng::Text* localized(eng::Object* o, const std::string& nameID, float size, eng::Color color, eng::TextAnchor align,
+                     bool bold) {
+    eng::Text* t = label(o, "", size, color, align, bold);
+    o->add<Model::MultilanguageText>()->nameID = nameID;
+    return t;
+}
+
+eng::Button* button(eng::Object* o, float pressedScale) {
+    auto* b = o->add<eng::Button>();
+    b->setPressedScale(pressedScale);
+    return b;
+}
+
+eng::Canvas* overlay(eng::Engine& e, const std::string& name, int sortingOrder) {
+    eng::Object* o = e.create(name);
+    o->add<eng::RectTransform>();
+    auto* c = o->add<eng::Canvas>();
+    c->setRenderMode(eng::RenderMode::ScreenSpaceOverlay);
+    c->setScaleMode(eng::ScaleMode::ScaleWithScreenSize);
+    c->setReferenceResolution({1920, 1080});
+    c->setMatchWidthOrHeight(1);
+    c->setSortingLayerName("FrontUI");
+    c->setSortingOrder(sortingOrder);
+    return c;
+}
+
+void PressSound::onPointerDown(const eng::PointerEvent&) {
+    if (source && clip) source->playOneShot(clip, volume);
+}
+
+}  // namespace shell::ui
