@@ -3,6 +3,7 @@
 #include "app/demo/demo_scene.h"
 #include "computer/words/words_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
+#include "minigames/touchlab/touchlab_scene.h"
 #include "shell/startup/scenes.h"
 
 namespace app {
@@ -13,6 +14,8 @@ std::vector<eng::SceneInfo> buildList() {
         {"Menu", shell::buildPlaceholderMenu},
         {"WordsLandscape", words::buildWordsScene},
         {"PendulumLandscape", pendulum::buildPendulumScene},
+        // Developer scenes, not in the menu.
+        {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},
     };
 }

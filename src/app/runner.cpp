@@ -95,10 +95,9 @@ int run(const Options& options, std::vector<eng::SceneInfo> buildList) {
                 double real = double(now - last) / freq;
                 last = now;
                 engine.step(real);
-                if (!display.vsync()) {
-                    double spent = double(SDL_GetPerformanceCounter() - now) / freq;
-                    if (spent < dt) SDL_Delay(uint32_t((dt - spent) * 1000.0));
-                }
+                // Vsync paces the loop where it works; where it does not, this keeps it to the frame rate.
+                double spent = double(SDL_GetPerformanceCounter() - now) / freq;
+                if (spent < dt) SDL_Delay(uint32_t((dt - spent) * 1000.0));
             }
             ++frames;
         }

@@ -41,8 +41,19 @@ bool Display::open(const std::string& title) {
         engine_.log().error(std::string("Cannot open a window: ") + SDL_GetError());
         return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    vsync_ = renderer_ != nullptr;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool noScreen = driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy");
+    if (noScreen) {
+        // No display to show a window on: draw in software rather than spin up a software GPU.
+        engine_.log().warning(std::string("No display found (") + driver + " video); the window is not visible");
+    } else {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    }
+    if (renderer_) {
+        SDL_RendererInfo ri{};
+        SDL_GetRendererInfo(renderer_, &ri);
+        vsync_ = (ri.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         engine_.log().error(std::string("Cannot create a renderer: ") + SDL_GetError());
@@ -51,6 +62,10 @@ bool Display::open(const std::string& title) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     engine_.setScreenSize(w, h);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    engine_.log().info(std::string("Display: ") + (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?") +
+                       " video, " + (info.name ? info.name : "?") + " renderer, " + std::to_string(w) + "x" + std::to_string(h));
     float ddpi = 0;
     if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) engine_.setScreenDpi(ddpi);
     return true;

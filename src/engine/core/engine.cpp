@@ -86,9 +86,10 @@ void Engine::wake(Component* c) {
 void Engine::endBuild() {
     if (--building_ > 0) return;
     while (!pendingWake_.empty()) {
-        std::vector<Component*> batch;
+        std::vector<Ref<Component>> batch;
         batch.swap(pendingWake_);
-        for (Component* c : batch) wake(c);
+        for (auto& r : batch)
+            if (Component* c = r.get()) wake(c);
     }
 }
 
@@ -371,8 +372,7 @@ void Engine::runPhase(Phase p) {
 void Engine::runStarts() {
     while (!pendingStart_.empty()) {
         std::vector<Ref<Component>> batch;
-        for (Component* c : pendingStart_) batch.emplace_back(c);
-        pendingStart_.clear();
+        batch.swap(pendingStart_);
         for (auto& r : batch) {
             Component* c = r.get();
             if (!c || c->started_ || !c->isActiveAndEnabled()) continue;

@@ -249,8 +249,9 @@ private:
 
     std::vector<std::unique_ptr<Object>> objects_;
     int nextCreation_ = 0;
-    std::vector<Component*> pendingStart_;
-    std::vector<Component*> pendingWake_;
+    // Refs: a component may be destroyed before its turn comes.
+    std::vector<Ref<Component>> pendingStart_;
+    std::vector<Ref<Component>> pendingWake_;
     int building_ = 0;
     std::vector<Object*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;

@@ -181,3 +181,20 @@ TEST(Lifecycle, ChildTransformsFollowParent) {
     c->setLocalEuler({0, 180, 0});
     EXPECT_NEAR(c->right().x, -1, 1e-5);
 }
+
+TEST(Lifecycle, DestroyingAnUnstartedObjectAtOnceLeavesNothingBehind) {
+    testkit::Headless h;
+    struct Starter : Component {
+        void start() override {}
+    };
+    Object* o = h.engine().create("o");
+    o->add<Starter>();
+    h.engine().beginBuild();
+    Object* p = h.engine().create("p");
+    p->add<Starter>();
+    h.engine().destroyImmediate(p);
+    h.engine().endBuild();
+    h.engine().destroyImmediate(o);
+    h.frames(2);
+    EXPECT_EQ(h.engine().liveObjectCount(), 0);
+}
