@@ -37,6 +37,7 @@ public:
     void setVelocity(Vec2 v) { velocity_ = v; }
     // Stops the momentum at once.
     void stopMovement() { velocity_ = {}; }
+    void stopMomentum() { stopMovement(); }
     bool dragging() const { return dragging_; }
     // 0..1 along each axis (0: left/bottom).
     Vec2 normalizedPosition();
