@@ -333,6 +333,21 @@ struct Tweens::Impl {
         if (!again.killed && again.parent < 0 && again.autoKill && again.complete) kill(i, false, true);
     }
 
+    // A sequence whose every tween (at any depth) is of `target`: it belongs to that target.
+    bool allOf(const TweenSlot& s, const void* target) {
+        if (!s.isSequence) return s.target == target;
+        if (s.target) return s.target == target;
+        bool any = false;
+        for (const TweenChild& c : s.children) {
+            if (c.isCallback) continue;
+            TweenSlot* cs = get(c.index, c.gen);
+            if (!cs || cs->killed) continue;
+            if (!allOf(*cs, target)) return false;
+            any = true;
+        }
+        return any;
+    }
+
     template <class Pred, class Fn>
     int each(Pred pred, Fn fn, bool topOnly) {
         std::vector<uint32_t> hits;
@@ -401,7 +416,8 @@ void Tweens::phase(Phase p) {
 
 int Tweens::kill(const void* target, bool complete) {
     if (!target) return 0;
-    return impl_->each([&](const TweenSlot& s) { return s.target == target; },
+    // Its tweens, also inside sequences (which play on for other targets), and sequences made only of them.
+    return impl_->each([&](const TweenSlot& s) { return s.target == target || (s.parent < 0 && impl_->allOf(s, target)); },
                        [&](uint32_t i) { impl_->kill(i, complete && impl_->slots[i].parent < 0, true); }, false);
 }
 
@@ -416,7 +432,7 @@ int Tweens::killAll(bool complete) {
 
 int Tweens::complete(const void* target) {
     if (!target) return 0;
-    return impl_->each([&](const TweenSlot& s) { return s.target == target && s.loops >= 0 && !s.complete; },
+    return impl_->each([&](const TweenSlot& s) { return impl_->allOf(s, target) && s.loops >= 0 && !s.complete; },
                        [&](uint32_t i) { impl_->completeNow(i); }, true);
 }
 
@@ -432,13 +448,13 @@ int Tweens::completeAll() {
 
 int Tweens::pause(const void* target) {
     if (!target) return 0;
-    return impl_->each([&](const TweenSlot& s) { return s.target == target; },
+    return impl_->each([&](const TweenSlot& s) { return impl_->allOf(s, target); },
                        [&](uint32_t i) { impl_->slots[i].paused = true; }, true);
 }
 
 int Tweens::play(const void* target) {
     if (!target) return 0;
-    return impl_->each([&](const TweenSlot& s) { return s.target == target; },
+    return impl_->each([&](const TweenSlot& s) { return impl_->allOf(s, target); },
                        [&](uint32_t i) { impl_->slots[i].paused = false; }, true);
 }
 

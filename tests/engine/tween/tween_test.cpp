@@ -246,6 +246,39 @@ TEST(Tween, KillByTarget) {
     EXPECT_FLOAT_EQ(a->position().x, 5);
 }
 
+TEST(Tween, KillAndCompleteReachIntoSequences) {
+    testkit::Headless h({.fps = 50});
+    Engine& e = h.engine();
+    Object* a = e.create("a");
+    Object* b = e.create("b");
+    bool wiggleDone = false, wiggleKilled = false;
+    // A sequence of a's tweens only belongs to a.
+    Sequence wiggle = tween::sequence(e);
+    wiggle.append(tween::rotateTo(a, {0, 0, 20}, 0.3f)).append(tween::rotateTo(a, {0, 0, -20}, 0.3f))
+        .onComplete([&] { wiggleDone = true; })
+        .onKill([&] { wiggleKilled = true; });
+    // A mixed one plays on for b.
+    Sequence mixed = tween::sequence(e);
+    mixed.append(tween::moveX(a, 1, 1)).join(tween::moveX(b, 1, 1).setEase(Ease::Linear));
+    h.seconds(0.2);
+    EXPECT_EQ(tween::kill(a), 2);  // the wiggle (once, with its children) and a's move in the mixed one
+    EXPECT_TRUE(wiggleKilled);
+    EXPECT_FALSE(wiggle.isActive());
+    EXPECT_TRUE(mixed.isActive());
+    float ax = a->position().x;
+    h.seconds(1);
+    EXPECT_EQ(a->position().x, ax);
+    EXPECT_NEAR(b->position().x, 1, 1e-5f);
+    EXPECT_FALSE(wiggleDone);
+
+    Sequence again = tween::sequence(e);
+    again.append(tween::rotateTo(a, {0, 0, 20}, 0.3f)).append(tween::moveX(a, 4, 0.3f)).onComplete([&] { wiggleDone = true; });
+    h.frames(1);
+    EXPECT_EQ(tween::complete(a), 1);
+    EXPECT_TRUE(wiggleDone);
+    EXPECT_FLOAT_EQ(a->position().x, 4);
+}
+
 TEST(Tween, CompleteEveryTweenOfATargetNow) {
     testkit::Headless h({.fps = 50});
     Engine& e = h.engine();
