@@ -4,6 +4,7 @@
 #include "computer/words/words_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
 #include "minigames/touchlab/touchlab_scene.h"
+#include "shell/menu/menu_scene.h"
 #include "shell/startup/scenes.h"
 
 namespace app {
@@ -11,7 +12,7 @@ namespace app {
 std::vector<eng::SceneInfo> buildList() {
     return {
         {"Start", shell::buildStartScene},
-        {"Menu", shell::buildPlaceholderMenu},
+        {"Menu", shell::buildMainMenu},
         {"WordsLandscape", words::buildWordsScene},
         {"PendulumLandscape", pendulum::buildPendulumScene},
         // Developer scenes, not in the menu.
