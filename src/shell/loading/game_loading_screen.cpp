@@ -105,6 +105,13 @@ void GameLoadingScreen::cover() {
     if (auto* s = object().get<eng::AudioSource>(); s && coverSound) s->playOneShot(coverSound);
 }
 
+// The cover's fade has reached its end (the routine resumes before the tweens of this frame).
+void GameLoadingScreen::covered() {
+    if (!Fade) return;
+    eng::tween::kill(Fade.get());
+    Fade->setColor(On);
+}
+
 void GameLoadingScreen::uncover() {
     BarProgressAnim(false);
     if (Fade) {
@@ -119,6 +126,10 @@ void GameLoadingScreen::startNativeToggle(bool state) {
 }
 
 void GameLoadingScreen::finish() {
+    if (Fade) {
+        eng::tween::kill(Fade.get());
+        Fade->setColor(Off);
+    }
     if (LoadingScreen) LoadingScreen->setActive(false);
     onTransition = false;
 }
@@ -128,6 +139,7 @@ void GameLoadingScreen::finish() {
 eng::Routine GameLoadingScreen::GlobalTransition(std::string scene) {
     cover();
     co_await eng::realSeconds(startTime);
+    covered();
     bool loading = engine().loadScene(scene);
     if (!loading) engine().log().error("GameLoadingScreen: there is no scene \"" + scene + "\" in the build");
     co_await eng::realSeconds(pauseTime);
@@ -143,6 +155,7 @@ eng::Routine GameLoadingScreen::GlobalTransition(std::string scene) {
 eng::Routine GameLoadingScreen::LoadingToMain() {
     cover();
     co_await eng::realSeconds(startTime);
+    covered();
     if (HomeButtonScript::showingInterstitial(engine()))
         if (Admob* admob = Admob::instance.get()) admob->ShowInterstitial();
     co_await eng::nextFrame();
@@ -161,14 +174,14 @@ eng::Routine GameLoadingScreen::LoadingToMain() {
     startNativeToggle(false);
     co_await eng::nextFrame();
     co_await eng::realSeconds(endTime);
-    if (LoadingScreen) LoadingScreen->setActive(false);
+    finish();
     HomeButtonScript::showingInterstitial(engine()) = false;
-    onTransition = false;
 }
 
 eng::Routine GameLoadingScreen::simpleTransition() {
     cover();
     co_await eng::realSeconds(startTime);
+    covered();
     if (onCompleteFade) onCompleteFade();
     co_await eng::realSeconds(pauseTime);
     if (AdmobAds* ads = AdmobAds::instance.get()) ads->showAdmobBanner();

@@ -66,6 +66,7 @@ public:
 
 private:
     void cover();
+    void covered();
     void uncover();
     void startNativeToggle(bool state);
     eng::Routine GlobalTransition(std::string scene);
