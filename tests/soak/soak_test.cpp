@@ -1,34 +1,53 @@
 // Every scene of the build list survives what a small child does to it: one to five fingers,
 // taps, long presses, fast drags across the screen, the back key now and then, random keys.
+// Each scene is entered through the run's loading screen from the menu, played, and left back to
+// the menu; the objects alive in the menu afterwards must be the ones alive before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <random>
 #include <set>
 
 #include "app/build_list.h"
+#include "engine/render/renderer.h"
+#include "engine/services/ads.h"
+#include "shell/leaving/home_button_script.h"
+#include "shell/loading/game_loading_screen.h"
 #include "support/headless.h"
 
 namespace {
 
+constexpr int kStart = 0, kMenu = 1;
+constexpr int kDrawEvery = 6;
+
 double soakSeconds() {
     const char* s = std::getenv("PLAYDESK_SOAK_SECONDS");
-    return s ? std::atof(s) : 60.0;
+    double v = s ? std::atof(s) : 0;
+    return v > 0 ? v : 60.0;
 }
 
-// One child's worth of random input, driven from the engine's own seeded random source.
+// One child's worth of random input.
 class Child {
 public:
-    explicit Child(testkit::Headless& h, uint32_t seed) : h_(h), rng_(seed) {}
+    Child(testkit::Headless& h, uint32_t seed) : h_(h), rng_(seed) {}
 
     void play(double seconds) {
         int frames = int(seconds * 60);
+        auto& renderer = h_.engine().system<eng::Renderer>();
         for (int f = 0; f < frames; ++f) {
             act();
+            // Some frames are drawn, as on a screen, so that drawing sees the states the child makes;
+            // not all of them, to keep the soak quick.
+            renderer.setAlwaysDraw(f % kDrawEvery == 0);
             h_.frames(1);
         }
+        renderer.setAlwaysDraw(false);
         for (auto& [finger, st] : fingers_) h_.touchUp(finger, st.x, st.y);
         fingers_.clear();
+        if (!heldKey_.empty()) h_.input().keyUp(heldKey_);
+        heldKey_.clear();
         h_.frames(2);
     }
 
@@ -39,6 +58,15 @@ private:
     };
     float r01() { return std::uniform_real_distribution<float>(0, 1)(rng_); }
     int ri(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+
+    std::string randomKey() {
+        static const char* named[] = {"space", "return", "backspace", "tab",  "left", "right", "up",
+                                      "down",  "f1",     "delete",    "home", "end",  "shift", "ctrl"};
+        int k = ri(0, 35 + int(std::size(named)) - 1);
+        if (k < 26) return std::string(1, char('a' + k));
+        if (k < 36) return std::string(1, char('0' + (k - 26)));
+        return named[k - 36];
+    }
 
     void act() {
         for (auto it = fingers_.begin(); it != fingers_.end();) {
@@ -58,9 +86,9 @@ private:
             while (fingers_.count(finger)) ++finger;
             float kind = r01();
             Finger st{r01(), r01(), 0, 0, 2};
-            if (kind < 0.5f) st.framesLeft = ri(1, 6);                  // tap
-            else if (kind < 0.7f) st.framesLeft = ri(40, 150);          // long press
-            else {                                                      // drag, sometimes very fast
+            if (kind < 0.5f) st.framesLeft = ri(1, 6);              // tap
+            else if (kind < 0.7f) st.framesLeft = ri(40, 150);      // long press
+            else {                                                  // drag, sometimes very fast
                 float speed = kind < 0.9f ? 0.01f : 0.08f;
                 st.vx = (r01() - 0.5f) * 2 * speed;
                 st.vy = (r01() - 0.5f) * 2 * speed;
@@ -70,60 +98,178 @@ private:
             fingers_[finger] = st;
         }
         if (r01() < 0.003f) h_.input().back();
-        if (r01() < 0.02f) {
-            static const char* keys[] = {"a", "b", "e", "o", "z", "1", "5", "space", "return", "backspace", "left", "f1"};
-            h_.key(keys[ri(0, int(std::size(keys)) - 1)]);
+        if (r01() < 0.02f) h_.key(randomKey());
+        // Now and then a key held down for a while.
+        if (heldKey_.empty() && r01() < 0.002f) {
+            heldKey_ = randomKey();
+            h_.input().keyDown(heldKey_);
+            heldFrames_ = ri(10, 120);
+        } else if (!heldKey_.empty() && --heldFrames_ <= 0) {
+            h_.input().keyUp(heldKey_);
+            heldKey_.clear();
         }
     }
 
     testkit::Headless& h_;
     std::mt19937 rng_;
     std::map<int, Finger> fingers_;
+    std::string heldKey_;
+    int heldFrames_ = 0;
 };
 
+// What is alive: the scene's own objects by count, the long-lived ones by root and name.
 struct Census {
     int scenePlain = 0;
-    std::multiset<std::string> kept;
+    std::map<std::string, std::multiset<std::string>> kept;  // root name -> "root/object" names
+    std::map<std::string, int> roots;                         // root name -> how many
 };
 
 Census census(eng::Engine& e) {
     Census c;
     for (auto& o : e.objects()) {
         if (o->destroying()) continue;
-        if (o->keptAcrossScenes()) c.kept.insert(o->root()->name + "/" + o->name);
-        else ++c.scenePlain;
+        if (!o->keptAcrossScenes()) {
+            ++c.scenePlain;
+            continue;
+        }
+        eng::Object* root = o->root();
+        c.kept[root->name].insert(root->name + "/" + o->name);
+        if (root == o.get()) ++c.roots[root->name];
     }
     return c;
 }
 
-}  // namespace
+std::string difference(const std::multiset<std::string>& a, const std::multiset<std::string>& b) {
+    std::vector<std::string> d;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(d));
+    std::string out;
+    for (auto& s : d) out += " " + s;
+    return out.empty() ? " (none)" : out;
+}
 
-TEST(Soak, EverySceneSurvivesAChild) {
-    testkit::Headless h({.width = 480, .height = 270});
-    auto list = app::buildList();
-    ASSERT_FALSE(list.empty());
-    h.engine().setBuildList(list);
-    int home = list.size() > 1 ? 1 : 0;
-    h.engine().loadSceneNow(home);
-    h.seconds(3);
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (int(i) == home) continue;
-        SCOPED_TRACE("scene " + list[i].name);
-        // A first visit may bring the run's long-lived helpers to life; the second must add nothing.
-        for (int visit = 0; visit < 2; ++visit) {
-            Census before = census(h.engine());
-            h.engine().loadScene(int(i));
-            h.frames(2);
-            Child(h, uint32_t(1234 + i * 7 + visit)).play(visit == 0 ? 2.0 : soakSeconds());
-            h.engine().loadScene(home);
-            h.seconds(3);
-            EXPECT_EQ(h.errors(), "");
-            h.log().clear();
-            if (visit == 1) {
-                Census after = census(h.engine());
-                EXPECT_EQ(after.scenePlain, before.scenePlain) << "objects left behind or lost in the menu";
-                EXPECT_EQ(after.kept, before.kept) << "long-lived objects grew on a second visit";
-            }
+// A long-lived helper seen for the first time (say the ads' layer, made at the first banner the
+// child reached) may appear; one that was there must not grow or shrink, nor be made twice.
+void expectSameLiving(const Census& before, const Census& after) {
+    EXPECT_EQ(after.scenePlain, before.scenePlain) << "objects left behind or lost in the menu";
+    for (auto& [root, names] : before.kept) {
+        auto it = after.kept.find(root);
+        const std::multiset<std::string> none;
+        const auto& now = it == after.kept.end() ? none : it->second;
+        EXPECT_EQ(now.size(), names.size()) << "long-lived objects under " << root << " changed; new:"
+                                            << difference(now, names) << "; gone:" << difference(names, now);
+    }
+    for (auto& [root, n] : after.roots) {
+        auto it = before.roots.find(root);
+        if (it != before.roots.end()) {
+            EXPECT_EQ(n, it->second) << "long-lived " << root << " made again";
         }
     }
 }
+
+GameLoadingScreen* loadingScreen() { return GameLoadingScreen::myGameLoadingScreen.get(); }
+
+// Steps until the loading screen has finished its change of scene (at most `limit` seconds).
+bool settle(testkit::Headless& h, double limit = 20) {
+    for (int f = 0; f < int(limit * 60); ++f) {
+        GameLoadingScreen* ls = loadingScreen();
+        if (!ls || !ls->onTransition) return true;
+        h.frames(1);
+    }
+    return false;
+}
+
+// Into a scene as the menu's icons do: through the loading screen when the run has one.
+void enter(testkit::Headless& h, const std::string& scene) {
+    ASSERT_TRUE(settle(h)) << "a change of scene never ended";
+    GameLoadingScreen* ls = loadingScreen();
+    if (scene == h.engine().buildList()[kMenu].name) {
+        if (ls) ls->doTransitionToMain();
+        else h.engine().loadScene(kMenu);
+    } else {
+        if (ls) ls->doTransitionToMg(scene);
+        else h.engine().loadScene(scene);
+    }
+    h.frames(2);
+    ASSERT_TRUE(settle(h)) << "entering " << scene << " never ended";
+    EXPECT_EQ(h.engine().activeSceneName(), scene);
+}
+
+// An interstitial shown on the way back is closed as soon as its close button is there.
+void closeFullScreenAd(testkit::Headless& h) {
+    auto* ads = h.engine().findSystem<eng::MobileAds>();
+    if (!ads || !ads->showing()) return;
+    for (int f = 0; f < 60 * 60 && !ads->closeFullScreen(); ++f) h.frames(1);
+    h.frames(2);
+    EXPECT_FALSE(ads->showing()) << "a full-screen ad could not be closed";
+}
+
+// Back to a freshly loaded menu, from wherever the child left the run: out of a minigame the way
+// its home button leaves, out of the menu through the loading screen.
+void backToMenu(testkit::Headless& h) {
+    ASSERT_TRUE(settle(h)) << "a change of scene never ended";
+    GameLoadingScreen* ls = loadingScreen();
+    if (!ls) h.engine().loadScene(kMenu);
+    else if (h.engine().activeSceneIndex() > kMenu) HomeButtonScript::OnChangeScene(h.engine());
+    else ls->doTransitionToMain();
+    h.frames(2);
+    ASSERT_TRUE(settle(h)) << "the return to the menu never ended";
+    h.seconds(2);
+    EXPECT_EQ(h.engine().activeSceneIndex(), kMenu);
+    closeFullScreenAd(h);
+}
+
+std::vector<std::string> sceneNames() {
+    std::vector<std::string> names;
+    for (auto& s : app::buildList()) names.push_back(s.name);
+    return names;
+}
+
+class Soak : public testing::TestWithParam<std::string> {
+protected:
+    testkit::Headless h{{.width = 480, .height = 270}};
+    void SetUp() override { h.engine().setBuildList(app::buildList()); }
+};
+
+// The start scene at launch: the intro, then the menu it opens, and whatever the child opens there.
+TEST(SoakLaunch, TheStartSceneAndWhatFollowsSurviveAChild) {
+    testkit::Headless h({.width = 480, .height = 270});
+    auto list = app::buildList();
+    ASSERT_GT(list.size(), size_t(kMenu));
+    h.engine().setBuildList(list);
+    h.engine().loadSceneNow(kStart);
+    Child(h, 99).play(soakSeconds());
+    backToMenu(h);
+    EXPECT_EQ(h.errors(), "");
+}
+
+TEST_P(Soak, SurvivesAChild) {
+    const std::string scene = GetParam();
+    ASSERT_NE(h.engine().sceneIndex(scene), kStart);
+    h.engine().loadSceneNow(kMenu);
+    h.seconds(3);
+    EXPECT_EQ(h.errors(), "") << "in the menu before " << scene;
+    h.log().clear();
+    uint32_t seed = uint32_t(1234 + h.engine().sceneIndex(scene) * 7);
+    // A first visit may bring the run's long-lived helpers to life; the second must add nothing.
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE("visit " + std::to_string(visit + 1));
+        Census before = census(h.engine());
+        enter(h, scene);
+        Child(h, seed + uint32_t(visit)).play(visit == 0 ? 2.0 : soakSeconds());
+        backToMenu(h);
+        EXPECT_EQ(h.errors(), "");
+        h.log().clear();
+        if (visit == 1) expectSameLiving(before, census(h.engine()));
+    }
+}
+
+std::vector<std::string> soakedScenes() {
+    auto names = sceneNames();
+    names.erase(names.begin());  // the start scene only runs at launch
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(BuildList, Soak, testing::ValuesIn(soakedScenes()),
+                         [](const testing::TestParamInfo<std::string>& i) { return i.param; });
+
+}  // namespace
