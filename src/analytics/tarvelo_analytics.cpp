@@ -7,7 +7,8 @@
 
 namespace {
 
-std::string shortest(double v) {
+template <class T>
+std::string shortest(T v) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
@@ -68,8 +69,8 @@ void TarveloAnalytics::onDestroy() {
     // The live instance goes only when the app quits: that is the end of the session.
     if (instance.get() != this || quitReported_) return;
     quitReported_ = true;
-    double time = engine().time().unscaledTime;
-    PushCustonEvent("session", {{"time", time},
+    float time = float(engine().time().unscaledTime);  // seconds since start, as a float clock reads
+    PushCustonEvent("session", {{"time", double(time)},
                                 {"interstitial-count", int64_t(interstitialCount)},
                                 {"played-count", int64_t(playedGamesCount)}});
     AddDebugLog(engine(), "Session\nTime: " + shortest(time) + "\nInterstitialCount:" + std::to_string(interstitialCount) +
