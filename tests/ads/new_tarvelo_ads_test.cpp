@@ -10,6 +10,7 @@
 #include "engine/services/http_test_server.h"
 #include "engine/services/png_maker.h"
 #include "engine/services/remote_config.h"
+#include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 
@@ -452,6 +453,51 @@ TEST(MoreAppsBuiltIns, IconsAlignWithTheBuiltInListByShortName) {
     EXPECT_EQ(f.offered(), (std::vector<std::string>{"com.tarvelo.piano", "com.tarvelo.farm"}))
         << "a built-in package without an icon is left out";
     EXPECT_TRUE(f.h.log().contains("has no built-in icon", eng::LogLevel::Warning));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MoreAppsPlacement, TheButtonGoesToTheAskedCornerAtDepthZero) {
+    MoreApps f;
+    eng::Object* cam = f.h.engine().create("Main Camera");
+    cam->setPosition({0, 0, -10});
+    cam->add<eng::Camera>()->setOrthographicSize(5);
+    f.makePanel();
+    float halfW = 5.0f * 1280 / 720;
+    struct Case {
+        int position;
+        float x, y;
+    } cases[] = {
+        {NewTarveloAds::BOTTOM_RIGHT, halfW - 0.8f, -5 + 0.72f},
+        {NewTarveloAds::TOP_RIGHT, halfW - 0.8f, 5 - 0.72f},
+        {NewTarveloAds::BOTTOM_LEFT, -halfW + 0.8f, -5 + 0.72f},
+        {NewTarveloAds::TOP_LEFT, -halfW + 0.8f, 5 - 0.72f},
+    };
+    for (auto& c : cases) {
+        f.panel->adjustMoreAppsButton(c.position);
+        eng::Vec3 p = f.panel->buttonMoreApps->position();
+        EXPECT_NEAR(p.x, c.x, 1e-3) << c.position;
+        EXPECT_NEAR(p.y, c.y, 1e-3) << c.position;
+        EXPECT_EQ(p.z, 0) << c.position;
+    }
+    f.panel->buttonMoreApps->setPosition({1, 2, 3});
+    f.panel->adjustMoreAppsButton(9);
+    EXPECT_EQ(f.panel->buttonMoreApps->position(), (eng::Vec3{1, 2, 0}));
+}
+
+TEST(MoreAppsPlacement, ForcedToSurviveSceneChanges) {
+    MoreApps f;
+    f.makePanel();
+    f.h.frames(1);
+    f.panel->forceToDontDestroyOnLoad();
+    EXPECT_EQ(f.panel->object().parent(), nullptr);
+    EXPECT_TRUE(f.panel->object().keptAcrossScenes());
+    EXPECT_TRUE(f.shared().isforceToDontDestroyOnLoad);
+    f.panel->show();  // no effect
+    f.panel->hide();
+    EXPECT_FALSE(f.panel->buttonMoreApps->activeSelf());
 }
 
 }  // namespace
