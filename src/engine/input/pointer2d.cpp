@@ -77,8 +77,9 @@ void PointerEvents2D::send(Kind kind, Collider2D* c, const PointerEvent2D& base)
     };
     gather(c->object());
     if (Rigidbody2D* rb = c->attachedRigidbody(); rb && &rb->object() != &c->object()) gather(rb->object());
-    for (auto& [ref, l] : targets) {
-        Component* comp = ref.get();
+    for (auto& target : targets) {
+        Component* comp = target.first.get();
+        PointerListener2D* l = target.second;  // a named variable: clang 14 cannot capture a structured binding
         if (!comp || !comp->isActiveAndEnabled()) continue;
         switch (kind) {
             case Kind::Down: engine_.guarded(comp, "onPointerDown2D", [&] { l->onPointerDown2D(e); }); break;
