@@ -295,6 +295,11 @@ TEST(Menu, TouchesOnTheBackgroundSparkleWithASound) {
     EXPECT_EQ(run.clipTimes("Sounds/tap-soft").size(), 1u);
     run.h.seconds(1);
     EXPECT_EQ(run.find("Sparkle"), nullptr);
+    // An icon answers with its own sound, and only that.
+    run.tapOn(run.find("icon-Pendulum-Landscape"));
+    EXPECT_EQ(run.clipTimes("Sounds/pop").size(), 1u);
+    EXPECT_EQ(run.clipTimes("Sounds/tap-soft").size(), 1u);
+    EXPECT_EQ(run.find("Sparkle"), nullptr);
 }
 
 TEST(Menu, WithoutWordFromTheMoreAppsPanelTheWelcomeStartsAnyway) {

@@ -1,6 +1,5 @@
-// The object that holds the loading screen: its own camera far below every scene, the cover's
-// layers drawn through it (fade, gradient, dancer, bar and native ad panel), and the native ad
-// component.
+// The object that holds the loading screen: its own camera far below every scene and the cover's
+// layers drawn through it (fade, gradient, dancer, bar and the native ad panel).
 #include "ads/native_ad_initializer.h"
 #include "engine/audio/audio.h"
 #include "engine/render/camera.h"
@@ -21,8 +20,6 @@ using eng::Vec2;
 constexpr eng::Vec3 kPlace{0, -10000, 0};
 constexpr int kLayer = 30;
 
-const Color kInk = Color::rgba8(43, 43, 60);
-const Color kSoftInk = Color::rgba8(96, 100, 124);
 
 eng::Canvas* coverLayer(eng::Engine& e, eng::Object* parent, const char* name, eng::Camera* cam, int order) {
     eng::Object* o = e.create(name, parent);
@@ -72,47 +69,6 @@ void bubbles(eng::Engine& e, eng::Object* parent) {
     }
 }
 
-// The native ad panel, drawn at its design size; the container and the panel's own scale
-// (0.5697565 each) bring it to about 780 x 215 units of a 1080-high screen.
-eng::Object* nativePanel(eng::Engine& e, eng::Object* container, NativeAdInitializer* native) {
-    using shell::ui::rect;
-    eng::Object* panel = &rect(e, container, "AdNativePanel", {0.5f, 0.5f}, {0, 0}, {2400, 660})->object();
-    rounded(panel, Color::white(), 60);
-    eng::Object* badge = &rect(e, panel, "AdBadge", {0, 1}, {110, -70}, {170, 100})->object();
-    rounded(badge, Color::rgba8(255, 212, 59), 30)->setRaycastTarget(false);
-    shell::ui::localized(&shell::ui::fill(e, badge, "Label")->object(), "ad_label", 70, kInk, eng::TextAnchor::MiddleCenter,
-                         true);
-
-    eng::Object* icon = &rect(e, panel, "AdIcon", {0.5f, 0.5f}, {-920, -20}, {440, 440})->object();
-    auto* iconImg = icon->add<eng::RawImage>();
-    iconImg->setRaycastTarget(false);
-    eng::Object* choices = &rect(e, panel, "AdChoices", {1, 1}, {-60, -60}, {80, 80})->object();
-    auto* choicesImg = choices->add<eng::RawImage>();
-    choicesImg->setRaycastTarget(false);
-
-    auto text = [&](const char* name, Vec2 pos, Vec2 size, float font, Color c, bool bold) {
-        eng::Object* o = &rect(e, panel, name, {0.5f, 0.5f}, pos, size)->object();
-        return shell::ui::label(o, "", font, c, eng::TextAnchor::MiddleLeft, bold);
-    };
-    eng::Text* headline = text("AdHeadline", {-75, 170}, {1150, 170}, 120, kInk, true);
-    eng::Text* body = text("AdBody", {-75, -10}, {1150, 160}, 80, kSoftInk, false);
-    eng::Text* advertiser = text("AdAdvertiser", {-75, -190}, {1150, 110}, 66, kSoftInk, false);
-
-    eng::Object* cta = &rect(e, panel, "AdCallToActionButton", {0.5f, 0.5f}, {850, -150}, {560, 200})->object();
-    rounded(cta, Color::rgba8(255, 159, 67), 60)->setRaycastTarget(false);
-    eng::Text* action =
-        shell::ui::label(&shell::ui::fill(e, cta, "AdCallToAction")->object(), "", 90, Color::white(), eng::TextAnchor::MiddleCenter, true);
-
-    native->adNativePanel = eng::Ref<eng::Object>(panel);
-    native->adIcon = eng::Ref<eng::RawImage>(iconImg);
-    native->adChoices = eng::Ref<eng::RawImage>(choicesImg);
-    native->adHeadLine = eng::Ref<eng::Text>(headline);
-    native->adCallToAction = eng::Ref<eng::Text>(action);
-    native->adAdvertiser = eng::Ref<eng::Text>(advertiser);
-    native->bodyText = eng::Ref<eng::Text>(body);
-    return panel;
-}
-
 void onLayer(eng::Object* o) {
     o->layer = kLayer;
     for (eng::Object* c : o->children()) onLayer(c);
@@ -130,10 +86,6 @@ GameLoadingScreen* makeLoadingScreen(eng::Engine& e) {
     auto* source = root->add<eng::AudioSource>();
     source->playOnAwake = false;
     auto* screen = root->add<GameLoadingScreen>();
-    auto* native = root->add<NativeAdInitializer>();
-    eng::Engine* ep = &e;
-    native->showingInterstitial = [ep] { return HomeButtonScript::showingInterstitial(*ep); };
-    native->canShowNative = [ep] { return GameLoadingScreen::canShowNative(*ep); };
 
     eng::Object* cover = e.create("LoadingScreen", root);
     eng::Object* camObj = nullptr;
@@ -156,7 +108,7 @@ GameLoadingScreen* makeLoadingScreen(eng::Engine& e) {
     auto* backImg = back->object().add<eng::Image>();
     screen->backgroundImage = eng::Ref<eng::Image>(backImg);
     auto* backGroup = back->object().add<eng::CanvasGroup>();
-    eng::Object* shadow = &rect(e, &back->object(), "DancerShadow", {0.5f, 0.5f}, {0, -150}, {300, 60})->object();
+    eng::Object* shadow = &rect(e, &back->object(), "DancerShadow", {0.5f, 0.5f}, {0, -116}, {300, 60})->object();
     auto* shadowImg = shadow->add<eng::Image>();
     shadowImg->setSprite(eng::Sprite::fromTexture(eng::shapes::softDot(128, Color::black(), 0.2f)));
     shadowImg->setColor(Color::white().withAlpha(0.22f));
@@ -166,7 +118,7 @@ GameLoadingScreen* makeLoadingScreen(eng::Engine& e) {
     auto* fade = shell::ui::fill(e, &fadeLayer->object(), "Fade")->object().add<eng::Image>();
 
     eng::Object* dancer = e.create("Dancer", cover);
-    dancer->setLocalPosition({0, -1.32f, 0});
+    dancer->setLocalPosition({0, -1.0f, 0});
     auto* elf = dancer->add<eng::SkeletonAnimation>();
     elf->dataPath = "Characters/Dancer/dancer";
     elf->animationName = "idle";
@@ -178,7 +130,7 @@ GameLoadingScreen* makeLoadingScreen(eng::Engine& e) {
     auto* frontGroup = front->object().add<eng::CanvasGroup>();
     shell::ui::localized(&rect(e, &front->object(), "LoadingLabel", {0.5f, 1}, {0, -120}, {900, 110})->object(), "loading",
                          84, Color::rgba8(90, 70, 170), eng::TextAnchor::MiddleCenter, true);
-    eng::Object* bar = &rect(e, &front->object(), "ProgressBar", {0.5f, 0}, {0, 330}, {620, 46})->object();
+    eng::Object* bar = &rect(e, &front->object(), "ProgressBar", {0.5f, 0}, {0, 370}, {620, 46})->object();
     rounded(bar, Color::white().withAlpha(0.85f), 22)->setRaycastTarget(false);
     eng::Object* fillObj = &rect(e, bar, "Fill", {0.5f, 0.5f}, {0, 0}, {600, 30})->object();
     auto* fillImg = rounded(fillObj, Color::rgba8(255, 110, 170), 15);
@@ -186,8 +138,17 @@ GameLoadingScreen* makeLoadingScreen(eng::Engine& e) {
     fillImg->setFillMethod(eng::FillMethod::Horizontal);
     fillImg->setPreserveAspect(false);
     fillImg->setRaycastTarget(false);
-    eng::Object* container = &rect(e, &front->object(), "NativeAdContainer", {0.5f, 0}, {0, 150}, {10, 10})->object();
-    nativePanel(e, container, native);
+    eng::Object* container = &rect(e, &front->object(), "NativeAdContainer", {0.5f, 0}, {0, 180}, {10, 10})->object();
+    // The container and the panel each have the normal scale 0.5697565; the frame between them
+    // brings the panel (1100 x 420) to about 780 x 300 units of a 1080-high screen.
+    eng::Object* frame = &rect(e, container, "NativeAdFrame", {0.5f, 0.5f}, {0, 0}, {10, 10})->object();
+    frame->setLocalScale(2.2f);
+    if (!NativeAdInitializer::instance) {
+        NativeAdInitializer* native = makeNativeAdPanel(e, frame);
+        eng::Engine* ep = &e;
+        native->showingInterstitial = [ep] { return HomeButtonScript::showingInterstitial(*ep); };
+        native->canShowNative = [ep] { return GameLoadingScreen::canShowNative(*ep); };
+    }
 
     camObj->setSiblingIndex(cover->childCount() - 1);
     onLayer(root);

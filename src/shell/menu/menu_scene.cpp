@@ -50,6 +50,8 @@ public:
     eng::Ref<eng::AudioSource> source;
     std::shared_ptr<eng::AudioClip> clip;
     void onPointerDown(const eng::PointerEvent& e) override {
+        // A scroll view also hears of presses on its icons; those answer for themselves.
+        if (e.pressed && e.pressed != &object()) return;
         if (source && clip) source->playOneShot(clip, 0.6f);
         eng::Object* parent = layer.get();
         if (!parent) return;
