@@ -160,8 +160,9 @@ void Triggers3D::check() {
         for (auto& c : own->object().components())
             if (auto* l = dynamic_cast<TriggerListener3D*>(c.get())) ls.emplace_back(c.get(), l);
         Ref<Trigger3D> otherRef(other);
-        for (auto& [ref, l] : ls) {
-            Component* c = ref.get();
+        for (auto& entry : ls) {
+            Component* c = entry.first.get();
+            TriggerListener3D* l = entry.second;
             Trigger3D* o = otherRef.get();
             if (!o) return;
             if (!c || !c->isActiveAndEnabled()) continue;
