@@ -122,6 +122,30 @@ TEST(Menu, TheFirstEntryPopsTheIconsInSweepsAndGreets) {
     EXPECT_EQ(run.h.errors(), "");
 }
 
+TEST(Paging, APageAskedForDuringTheSweepFollowsItOnce) {
+    MenuRun run(menutest::listWith(manyGames(15)));
+    run.untilGreeting();
+    float x0 = run.grid()->position().x;  // the sweep has not begun
+    run.h.seconds(1);
+    run.welcome()->MoveGrid(-1);
+    run.h.seconds(4.7);
+    EXPECT_NEAR(run.grid()->position().x, x0 - WelcomeMenu::distanceMove, 1e-3);
+    run.h.seconds(3);
+    EXPECT_NEAR(run.grid()->position().x, x0 - WelcomeMenu::distanceMove, 1e-3);
+}
+
+TEST(Menu, AnIconWhoseNameHasNoGameOpensNothing) {
+    MenuRun run(menutest::listWith(kGames));
+    run.untilGreeting();
+    run.h.seconds(1);
+    eng::Object* icon = run.find("icon-Words-Landscape");
+    icon->name = "icon-Words";
+    icon->get<GameIconUI>()->tap();
+    run.h.seconds(3);
+    EXPECT_TRUE(run.h.log().contains("GameIconUI: the icon \"icon-Words\" names no game and suffix", eng::LogLevel::Error));
+    EXPECT_EQ(run.engine().activeSceneName(), "Menu");
+}
+
 TEST(Menu, ASecondEntryHasNoPopInPagesAtOnceAndKeepsTheVoiceLanguage) {
     MenuRun run(menutest::listWith(manyGames(15)), {.fps = 50, .lang = "es"});
     run.untilGreeting();

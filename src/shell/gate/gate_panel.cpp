@@ -83,6 +83,9 @@ Model::ParentalControl* makeParentalGate(eng::Engine& e) {
 
     eng::Object* close = &ui::rect(e, card, "Close", {1, 1}, {-56, -56}, {96, 96})->object();
     ui::image(close, "Pictures/UI/close");
+    auto* closeSound = close->add<ui::PressSound>();
+    closeSound->clip = e.system<eng::Audio>().load("Sounds/button");
+    closeSound->source = eng::Ref<eng::AudioSource>(click);
     eng::Ref<eng::Object> panelRef(panel);
     ui::button(close)->onClick().add([self, panelRef] {
         if (self) self->closeUnlockPanel();

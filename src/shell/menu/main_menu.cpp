@@ -104,12 +104,13 @@ eng::Routine WelcomeMenu::welcome() {
         }
         eng::Ref<WelcomeMenu> self(this);
         if (IconsGrid && PosAnimEnd) {
+            // A page asked for during the sweep follows it, as one asked for during a page move.
             eng::tween::moveX(IconsGrid.get(), PosAnimEnd->position().x, SWEEP_TIME)
                 .setDelay(SWEEP_DELAY)
                 .setLoops(2, eng::LoopType::Yoyo)
                 .setEase(eng::Ease::InOutSine)
                 .onComplete([self] {
-                    if (self) self->canMove = true;
+                    if (self) self->moveEnded();
                 });
         } else {
             canMove = true;
@@ -157,12 +158,7 @@ void WelcomeMenu::MoveGrid(int x) {
     canMove = false;
     eng::Ref<WelcomeMenu> self(this);
     auto ended = [self] {
-        if (!self) return;
-        self->canMove = true;
-        if (self->canChain) {
-            self->canChain = false;
-            self->MoveGrid(self->chainValue);
-        }
+        if (self) self->moveEnded();
     };
     eng::Object* grid = IconsGrid.get();
     if (!grid) {
@@ -183,6 +179,14 @@ void WelcomeMenu::MoveGrid(int x) {
         return;
     }
     eng::tween::moveX(grid, grid->position().x + dx, PAGE_TIME).setEase(eng::Ease::OutCubic).onComplete(ended);
+}
+
+void WelcomeMenu::moveEnded() {
+    canMove = true;
+    if (canChain) {
+        canChain = false;
+        MoveGrid(chainValue);
+    }
 }
 
 // ---- GameIconUI ----

@@ -56,6 +56,7 @@ public:
 
 private:
     eng::Routine welcome();
+    void moveEnded();
     float playVoice(const std::vector<std::shared_ptr<eng::AudioClip>>& clips);
     int subscription_ = 0;
     bool welcomed_ = false;

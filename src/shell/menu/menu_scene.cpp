@@ -256,6 +256,9 @@ void buildMainMenu(eng::Engine& e) {
             .setEase(eng::Ease::InOutSine)
             .setLoops(-1, eng::LoopType::Yoyo)
             .setDelay(0.17f * float(i % 7));
+        // Before the first welcome of a run the icons wait at nothing for their pop-in, whoever
+        // started the analytics component.
+        if (!WelcomeMenu::InGame(e)) o->setLocalScale(0.0f);
         welcome->Icons.push_back(eng::Ref<eng::Object>(o));
     }
 
