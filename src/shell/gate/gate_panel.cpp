@@ -45,7 +45,7 @@ Model::ParentalControl* makeParentalGate(eng::Engine& e) {
 
     eng::Object* card = &ui::rect(e, panel, "Card", {0.5f, 0.5f}, {0, 0}, {1000, 900})->object();
     auto* cardImg = card->add<eng::Image>();
-    cardImg->setSprite(eng::shapes::roundedRectSprite(200, 200, 48, eng::Color::white(), 0, eng::Color::black(), 10));
+    cardImg->setSprite(eng::shapes::roundedRectSprite(200, 200, 48));
     cardImg->setType(eng::ImageType::Sliced);
     cardImg->setColor(kCard);
 
