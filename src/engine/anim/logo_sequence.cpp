@@ -5,31 +5,15 @@
 
 #include "engine/render/shapes.h"
 #include "engine/render/text.h"
+#include "engine/tween/ease.h"
 
 namespace eng {
 
 namespace {
 
-float backOut(float u, float s = 1.70158f) {
-    u = clamp01(u) - 1;
-    return u * u * ((s + 1) * u + s) + 1;
-}
-
-float bounceOut(float u) {
-    u = clamp01(u);
-    const float n = 7.5625f, d = 2.75f;
-    if (u < 1 / d) return n * u * u;
-    if (u < 2 / d) {
-        u -= 1.5f / d;
-        return n * u * u + 0.75f;
-    }
-    if (u < 2.5f / d) {
-        u -= 2.25f / d;
-        return n * u * u + 0.9375f;
-    }
-    u -= 2.625f / d;
-    return n * u * u + 0.984375f;
-}
+// The title card's motions use the tween library's curves.
+float backOut(float u, float s = 1.70158f) { return evaluate(Ease::OutBack, clamp01(u), EaseParams{s}); }
+float bounceOut(float u) { return evaluate(Ease::OutBounce, clamp01(u)); }
 
 float smooth(float u) {
     u = clamp01(u);
