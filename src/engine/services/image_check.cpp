@@ -36,6 +36,17 @@ ImageCheck checkPng(const std::vector<uint8_t>& bytes, const ImageLimits& limits
     if (w > uint32_t(limits.maxWidth) || h > uint32_t(limits.maxHeight))
         return refuse(std::to_string(w) + "x" + std::to_string(h) + " pixels, more than " +
                       std::to_string(limits.maxWidth) + "x" + std::to_string(limits.maxHeight));
+    // Every chunk up to the end chunk must lie inside the file: on a cut or forged length the
+    // decoder reads on past the end, gets the same stale bytes again and never returns.
+    size_t at = 8;
+    bool ended = false;
+    while (!ended && bytes.size() - at >= 12) {
+        uint32_t length = bigEndian32(bytes.data() + at);
+        if (length > bytes.size() - at - 12) return refuse("a broken PNG file: a chunk runs past the end of the file");
+        ended = std::equal(bytes.begin() + long(at) + 4, bytes.begin() + long(at) + 8, "IEND");
+        at += 12 + size_t(length);
+    }
+    if (!ended) return refuse("a broken PNG file: it has no end chunk");
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) return refuse("cannot read the PNG file");
     SDL_Surface* s = IMG_LoadTyped_RW(rw, 1, "PNG");

@@ -19,6 +19,13 @@ TEST(PngCheck, AcceptsOnlyWholePngsWithinBounds) {
     std::vector<uint8_t> notPng(html.begin(), html.end());
     auto huge = small;
     huge.resize((1u << 20) + 1, 0);  // valid start, too many bytes
+    // A chunk after the header whose length runs far past the end of the file: the decoder read on
+    // past the end and never came back.
+    auto forged = small;
+    const uint8_t longChunk[] = {0x00, 0xA7, 0x00, 0x06, 'b', 'K', 'G', 'D', 0, 0xFF, 0, 0xFF, 0, 0xFF};
+    forged.insert(forged.begin() + 8 + 25, std::begin(longChunk), std::end(longChunk));
+    auto noEnd = small;
+    noEnd.resize(noEnd.size() - 12);  // the end chunk cut off
 
     struct Case {
         const char* name;
@@ -34,6 +41,8 @@ TEST(PngCheck, AcceptsOnlyWholePngsWithinBounds) {
         {"scrambled data", &badData, false, "broken PNG"},
         {"html", &notPng, false, "not a PNG"},
         {"over 1 MiB", &huge, false, "larger than 1048576 bytes"},
+        {"chunk longer than the file", &forged, false, "broken PNG"},
+        {"no end chunk", &noEnd, false, "broken PNG"},
     };
     std::vector<uint8_t> empty;
     for (auto& c : cases) {
