@@ -1,0 +1,370 @@
+// What the game costs, measured the same way every time (reports only, never asserts):
+//   Scene/<name>         per scene of the build list: simulation per frame (median, 99th percentile)
+//                        over 30 s of game time with scripted input, drawing per frame by the
+//                        headless software rasterizer at 1280x720, and the cost of building it
+//   Startup/FirstFrame   engine start to the first drawn frame of the start scene
+//   Startup/MenuCold     the menu's first build in a run (the run's long-lived parts come to life)
+//   Tour/PeakMemory      peak resident memory of a child process touring every scene
+//   MenuIdle/CpuPerSecond  CPU time per second of the game showing the menu in a window
+//                        (needs a display: tools/bench runs it under Xvfb when there is none)
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/build_list.h"
+#include "engine/render/renderer.h"
+#include "engine/services/ads.h"
+#include "shell/leaving/home_button_script.h"
+#include "shell/loading/game_loading_screen.h"
+#include "support/headless.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kStart = 0, kMenu = 1;
+constexpr int kFps = 60;
+
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t i = size_t(std::clamp(p, 0.0, 1.0) * double(v.size() - 1) + 0.5);
+    return v[i];
+}
+
+// The same touches and keys on every run: a tap every quarter second over a grid of the middle
+// of the screen (the corners hold the home button), a slow drag across every three seconds, two
+// fingers held now and then, a letter key three times a second.
+class ScriptedChild {
+public:
+    explicit ScriptedChild(testkit::Headless& h) : h_(h) {}
+
+    void beforeFrame(int f) {
+        if (f % 15 == 0) {
+            int k = (f / 15) % 20;
+            tap_ = {0.2f + 0.6f * float(k % 5) / 4.0f, 0.25f + 0.55f * float(k / 5) / 3.0f};
+            h_.touchDown(0, tap_.x, tap_.y);
+        } else if (f % 15 == 3) {
+            h_.touchUp(0, tap_.x, tap_.y);
+        }
+        int d = f % 180;
+        if (d == 90) h_.touchDown(1, 0.2f, 0.5f);
+        else if (d > 90 && d < 150) h_.touchMove(1, 0.2f + 0.6f * float(d - 90) / 60.0f, 0.5f);
+        else if (d == 150) h_.touchUp(1, 0.8f, 0.5f);
+        int t = f % 240;
+        if (t == 200) {
+            h_.touchDown(2, 0.35f, 0.4f);
+            h_.touchDown(3, 0.65f, 0.6f);
+        } else if (t == 230) {
+            h_.touchUp(2, 0.35f, 0.4f);
+            h_.touchUp(3, 0.65f, 0.6f);
+        }
+        if (f % 20 == 10) h_.key(std::string(1, char('a' + (f / 20) % 26)));
+    }
+
+    void release() {
+        for (int finger = 0; finger < 4; ++finger) h_.touchUp(finger, 0.5f, 0.5f);
+        h_.frames(1);
+    }
+
+private:
+    testkit::Headless& h_;
+    eng::Vec2 tap_{0.5f, 0.5f};
+};
+
+testkit::HeadlessOptions fullScreen() { return {.fps = kFps, .width = 1280, .height = 720}; }
+
+GameLoadingScreen* loadingScreen() { return GameLoadingScreen::myGameLoadingScreen.get(); }
+
+void settle(testkit::Headless& h) {
+    for (int f = 0; f < 30 * kFps; ++f) {
+        GameLoadingScreen* ls = loadingScreen();
+        if (!ls || !ls->onTransition) return;
+        h.frames(1);
+    }
+}
+
+// ---- per scene ----
+
+void sceneCosts(benchmark::State& state, int index) {
+    const double seconds = 30;
+    const int drawEvery = 10;
+    for (auto _ : state) {
+        testkit::Headless h(fullScreen());
+        auto& e = h.engine();
+        e.setBuildList(app::buildList());
+        auto& renderer = e.system<eng::Renderer>();
+        // The menu first, so that the run's long-lived parts are there as when a child plays.
+        e.loadSceneNow(kMenu);
+        h.seconds(1);
+        auto t = Clock::now();
+        e.loadSceneNow(index);
+        double build = msSince(t);
+        t = Clock::now();
+        h.frames(1);
+        double firstFrame = msSince(t);
+
+        ScriptedChild child(h);
+        std::vector<double> sim, draw;
+        const int frames = int(seconds * kFps);
+        sim.reserve(size_t(frames));
+        int left = -1;
+        for (int f = 0; f < frames; ++f) {
+            child.beforeFrame(f);
+            t = Clock::now();
+            h.frames(1);
+            sim.push_back(msSince(t));
+            if (f % drawEvery == 0) {
+                t = Clock::now();
+                renderer.drawFrame(true);
+                draw.push_back(msSince(t));
+            }
+            if (left < 0 && e.activeSceneIndex() != index) left = f;
+        }
+        child.release();
+        state.counters["sim_median_ms"] = percentile(sim, 0.5);
+        state.counters["sim_p99_ms"] = percentile(sim, 0.99);
+        state.counters["draw_median_ms"] = percentile(draw, 0.5);
+        state.counters["draw_p99_ms"] = percentile(draw, 0.99);
+        state.counters["build_ms"] = build;
+        state.counters["first_frame_ms"] = firstFrame;
+        // A scene the script left (a game that ends, the start scene that opens the menu): when.
+        if (left >= 0) state.counters["left_after_s"] = double(left) / kFps;
+        state.counters["objects"] = double(e.liveObjectCount());
+    }
+}
+
+// ---- start-up ----
+
+void StartupFirstFrame(benchmark::State& state) {
+    std::vector<double> samples;
+    for (auto _ : state) {
+        auto t = Clock::now();
+        auto h = std::make_unique<testkit::Headless>(fullScreen());
+        h->engine().setBuildList(app::buildList());
+        h->engine().loadSceneNow(kStart);
+        h->frames(1);
+        h->engine().system<eng::Renderer>().drawFrame(true);
+        samples.push_back(msSince(t));
+        // Tear-down is not part of the start.
+        state.PauseTiming();
+        h.reset();
+        state.ResumeTiming();
+    }
+    state.counters["median_ms"] = percentile(samples, 0.5);
+}
+
+void StartupMenuCold(benchmark::State& state) {
+    std::vector<double> build, first;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            testkit::Headless h(fullScreen());
+            h.engine().setBuildList(app::buildList());
+            state.ResumeTiming();
+            auto t = Clock::now();
+            h.engine().loadSceneNow(kMenu);
+            build.push_back(msSince(t));
+            t = Clock::now();
+            h.frames(1);
+            first.push_back(msSince(t));
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["build_median_ms"] = percentile(build, 0.5);
+    state.counters["first_frame_median_ms"] = percentile(first, 0.5);
+}
+
+// ---- child processes ----
+
+struct ChildRun {
+    bool ok = false;
+    double userS = 0, systemS = 0, wallS = 0;
+    long maxRssKb = 0;
+};
+
+// Runs a program to its end; its output goes to `output` (a file path) or nowhere.
+ChildRun runChild(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+                  const std::vector<std::string>& dropEnv, const std::string& output = "/dev/null") {
+    std::vector<std::string> env;
+    for (char** p = environ; *p; ++p) {
+        std::string kv = *p;
+        bool drop = false;
+        for (auto& d : dropEnv)
+            if (kv.rfind(d + "=", 0) == 0) drop = true;
+        if (!drop) env.push_back(kv);
+    }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (auto& v : env) envp.push_back(const_cast<char*>(v.c_str()));
+    envp.push_back(nullptr);
+    ChildRun r;
+    pid_t pid = 0;
+    // The child's output would mix with the report.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&quiet, 1, 2);
+    auto t = Clock::now();
+    int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) return r;
+    int status = 0;
+    rusage ru{};
+    if (wait4(pid, &status, 0, &ru) != pid) return r;
+    r.wallS = msSince(t) / 1000.0;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    r.userS = double(ru.ru_utime.tv_sec) + double(ru.ru_utime.tv_usec) / 1e6;
+    r.systemS = double(ru.ru_stime.tv_sec) + double(ru.ru_stime.tv_usec) / 1e6;
+    r.maxRssKb = ru.ru_maxrss;
+    return r;
+}
+
+// The tour itself, run in a child process of its own (PLAYDESK_BENCH_TOUR=1) so that its peak
+// memory is its own: the start scene into the menu, then every scene through the loading screen
+// with the scripted child, drawn as on a screen, and back to the menu.
+void TourChild(benchmark::State& state) {
+    for (auto _ : state) {
+        testkit::Headless h(fullScreen());
+        auto& e = h.engine();
+        auto list = app::buildList();
+        e.setBuildList(list);
+        auto& renderer = e.system<eng::Renderer>();
+        auto play = [&](double seconds) {
+            ScriptedChild child(h);
+            for (int f = 0; f < int(seconds * kFps); ++f) {
+                child.beforeFrame(f);
+                renderer.setAlwaysDraw(f % 4 == 0);
+                h.frames(1);
+            }
+            renderer.setAlwaysDraw(false);
+            child.release();
+        };
+        e.loadSceneNow(kStart);
+        play(10);
+        settle(h);
+        for (size_t i = kMenu + 1; i < list.size(); ++i) {
+            if (GameLoadingScreen* ls = loadingScreen()) ls->doTransitionToMg(list[i].name);
+            else e.loadScene(int(i));
+            h.frames(2);
+            settle(h);
+            play(10);
+            settle(h);
+            if (e.activeSceneIndex() > kMenu) HomeButtonScript::OnChangeScene(e);
+            else if (GameLoadingScreen* ls = loadingScreen()) ls->doTransitionToMain();
+            h.frames(2);
+            settle(h);
+            if (auto* ads = e.findSystem<eng::MobileAds>(); ads && ads->showing())
+                for (int f = 0; f < 10 * kFps && !ads->closeFullScreen(); ++f) h.frames(1);
+        }
+    }
+}
+
+std::string selfExecutable() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, size_t(n)) : std::string();
+}
+
+void TourPeakMemory(benchmark::State& state) {
+    ChildRun r;
+    for (auto _ : state)
+        r = runChild({selfExecutable(), "--benchmark_filter=^Tour/Child", "--benchmark_format=json"},
+                     {"PLAYDESK_BENCH_TOUR=1"}, {});
+    if (!r.ok) {
+        state.SkipWithError("the tour's child process failed");
+        return;
+    }
+    state.counters["peak_rss_MB"] = double(r.maxRssKb) / 1024.0;
+    state.counters["tour_wall_s"] = r.wallS;
+}
+
+// The game in a window on the menu for a while: CPU time per second of a 12 s run minus a 2 s
+// run, so that start-up is left out. `renderer`: SDL's choice (a GPU, or under Xvfb OpenGL drawn
+// in software by Mesa), or SDL's software renderer (the game then draws with its own rasterizer).
+void menuIdleCpu(benchmark::State& state, const std::string& renderer) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        state.SkipWithError("no display (run it under xvfb-run; tools/bench does)");
+        return;
+    }
+    testkit::TempDir data;
+    const std::string log = data.path() + "/out.txt";
+    auto runFor = [&](double seconds) {
+        std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy"};
+        if (!renderer.empty()) env.push_back("SDL_RENDER_DRIVER=" + renderer);
+        return runChild({PLAYDESK_EXECUTABLE, "--scene", "Menu", "--seconds", std::to_string(seconds), "--size",
+                         "1280x720", "--data-dir", data.path(), "--resources", PLAYDESK_RESOURCES_DIR},
+                        env, {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_RENDER_DRIVER"}, log);
+    };
+    ChildRun shortRun, longRun;
+    for (auto _ : state) {
+        shortRun = runFor(2);
+        longRun = runFor(12);
+    }
+    if (!shortRun.ok || !longRun.ok) {
+        state.SkipWithError("the game did not run in a window");
+        return;
+    }
+    // The game's own line about its window, for the report.
+    if (FILE* f = std::fopen(log.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, f))
+            if (std::string l = line; l.find("Display: ") != std::string::npos) {
+                size_t from = l.find("Display: ") + 9, to = l.find_last_not_of("\r\n") + 1;
+                state.SetLabel(l.substr(from, to > from ? to - from : 0));
+                break;
+            }
+        std::fclose(f);
+    }
+    double cpu = (longRun.userS + longRun.systemS) - (shortRun.userS + shortRun.systemS);
+    state.counters["cpu_s_per_s"] = cpu / 10.0;
+    state.counters["cpu_percent"] = cpu / 10.0 * 100.0;
+}
+
+// Registered by hand: one benchmark per scene of the build list, the tour's child only in its
+// own process.
+int registerAll() {
+    if (const char* tour = std::getenv("PLAYDESK_BENCH_TOUR"); tour && std::string(tour) == "1") {
+        benchmark::RegisterBenchmark("Tour/Child", TourChild)->Iterations(1)->Unit(benchmark::kSecond);
+        return 0;
+    }
+    auto list = app::buildList();
+    for (size_t i = 0; i < list.size(); ++i)
+        benchmark::RegisterBenchmark(("Scene/" + list[i].name).c_str(),
+                                     [i](benchmark::State& s) { sceneCosts(s, int(i)); })
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("Startup/FirstFrame", StartupFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Startup/MenuCold", StartupMenuCold)->Iterations(5)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Tour/PeakMemory", TourPeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("MenuIdle/CpuPerSecond", [](benchmark::State& s) { menuIdleCpu(s, ""); })
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("MenuIdle/CpuPerSecondSoftwareRenderer",
+                                 [](benchmark::State& s) { menuIdleCpu(s, "software"); })
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    return 0;
+}
+
+const int registered = registerAll();
+
+}  // namespace
