@@ -19,8 +19,22 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PLAYDESK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLAYDESK_SANITIZED 1
+#endif
+#endif
+
 constexpr int kStart = 0, kMenu = 1;
+// One frame in this many is drawn. Drawing is most of a soak's cost, many times more so under the
+// sanitizers, where a few hundred frames per scene still show the drawing code every state.
+#ifdef PLAYDESK_SANITIZED
+constexpr int kDrawEvery = 30;
+#else
 constexpr int kDrawEvery = 6;
+#endif
 
 double soakSeconds() {
     const char* s = std::getenv("PLAYDESK_SOAK_SECONDS");
