@@ -47,22 +47,29 @@ class Child {
 public:
     Child(testkit::Headless& h, uint32_t seed) : h_(h), rng_(seed) {}
 
-    void play(double seconds) {
-        int frames = int(seconds * 60);
+    // One frame of play.
+    void step() {
+        act();
+        // Some frames are drawn, as on a screen, so that drawing sees the states the child makes;
+        // not all of them, to keep the soak quick.
         auto& renderer = h_.engine().system<eng::Renderer>();
-        for (int f = 0; f < frames; ++f) {
-            act();
-            // Some frames are drawn, as on a screen, so that drawing sees the states the child makes;
-            // not all of them, to keep the soak quick.
-            renderer.setAlwaysDraw(f % kDrawEvery == 0);
-            h_.frames(1);
-        }
+        renderer.setAlwaysDraw(h_.engine().time().frameCount % kDrawEvery == 0);
+        h_.frames(1);
         renderer.setAlwaysDraw(false);
+    }
+
+    // Every finger lifted, every key let go.
+    void release() {
         for (auto& [finger, st] : fingers_) h_.touchUp(finger, st.x, st.y);
         fingers_.clear();
         if (!heldKey_.empty()) h_.input().keyUp(heldKey_);
         heldKey_.clear();
         h_.frames(2);
+    }
+
+    void play(double seconds) {
+        for (int f = 0; f < int(seconds * 60); ++f) step();
+        release();
     }
 
 private:
@@ -111,7 +118,7 @@ private:
             h_.touchDown(finger, st.x, st.y);
             fingers_[finger] = st;
         }
-        if (r01() < 0.003f) h_.input().back();
+        if (r01() < 0.0008f) h_.input().back();  // about every 20 s
         if (r01() < 0.02f) h_.key(randomKey());
         // Now and then a key held down for a while.
         if (heldKey_.empty() && r01() < 0.002f) {
@@ -232,6 +239,30 @@ void backToMenu(testkit::Headless& h) {
     closeFullScreenAd(h);
 }
 
+// The child plays in `scene` for `seconds` of its time there: when it leaves (the home button,
+// the back key, an icon of the menu) it is brought back the way it would come back, through the
+// menu. Returns how many times it left.
+int playIn(testkit::Headless& h, Child& child, const std::string& scene, double seconds) {
+    const int target = h.engine().sceneIndex(scene);
+    int inScene = 0, left = 0;
+    for (int f = 0; inScene < int(seconds * 60) && f < int(seconds * 60) * 4; ++f) {
+        child.step();
+        GameLoadingScreen* ls = loadingScreen();
+        bool moving = ls && ls->onTransition;
+        if (h.engine().activeSceneIndex() == target && !moving) {
+            ++inScene;
+        } else if (!moving) {
+            child.release();
+            ++left;
+            if (h.engine().activeSceneIndex() != kMenu) backToMenu(h);
+            if (target != kMenu) enter(h, scene);
+        }
+    }
+    child.release();
+    EXPECT_GE(inScene, int(seconds * 60)) << "the child could not stay in " << scene;
+    return left;
+}
+
 std::vector<std::string> sceneNames() {
     std::vector<std::string> names;
     for (auto& s : app::buildList()) names.push_back(s.name);
@@ -269,7 +300,9 @@ TEST_P(Soak, SurvivesAChild) {
         SCOPED_TRACE("visit " + std::to_string(visit + 1));
         Census before = census(h.engine());
         enter(h, scene);
-        Child(h, seed + uint32_t(visit)).play(visit == 0 ? 2.0 : soakSeconds());
+        Child child(h, seed + uint32_t(visit));
+        int left = playIn(h, child, scene, visit == 0 ? 2.0 : soakSeconds());
+        RecordProperty("left_" + std::to_string(visit + 1), left);
         backToMenu(h);
         EXPECT_EQ(h.errors(), "");
         h.log().clear();
