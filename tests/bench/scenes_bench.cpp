@@ -48,13 +48,15 @@ double percentile(std::vector<double> v, double p) {
 
 // The same touches and keys on every run: a tap every quarter second over a grid of the middle
 // of the screen (the corners hold the home button), a slow drag across every three seconds, two
-// fingers held now and then, a letter key three times a second.
+// fingers held now and then, a letter key three times a second. Without taps (the menu, whose
+// icons would open a game) the drags page through it.
 class ScriptedChild {
 public:
-    explicit ScriptedChild(testkit::Headless& h) : h_(h) {}
+    explicit ScriptedChild(testkit::Headless& h, bool taps = true) : h_(h), taps_(taps) {}
 
     void beforeFrame(int f) {
-        if (f % 15 == 0) {
+        if (!taps_) {
+        } else if (f % 15 == 0) {
             int k = (f / 15) % 20;
             tap_ = {0.2f + 0.6f * float(k % 5) / 4.0f, 0.25f + 0.55f * float(k / 5) / 3.0f};
             h_.touchDown(0, tap_.x, tap_.y);
@@ -66,7 +68,8 @@ public:
         else if (d > 90 && d < 150) h_.touchMove(1, 0.2f + 0.6f * float(d - 90) / 60.0f, 0.5f);
         else if (d == 150) h_.touchUp(1, 0.8f, 0.5f);
         int t = f % 240;
-        if (t == 200) {
+        if (!taps_) {
+        } else if (t == 200) {
             h_.touchDown(2, 0.35f, 0.4f);
             h_.touchDown(3, 0.65f, 0.6f);
         } else if (t == 230) {
@@ -83,6 +86,7 @@ public:
 
 private:
     testkit::Headless& h_;
+    bool taps_;
     eng::Vec2 tap_{0.5f, 0.5f};
 };
 
@@ -108,9 +112,12 @@ void sceneCosts(benchmark::State& state, int index) {
         auto& e = h.engine();
         e.setBuildList(app::buildList());
         auto& renderer = e.system<eng::Renderer>();
-        // The menu first, so that the run's long-lived parts are there as when a child plays.
-        e.loadSceneNow(kMenu);
-        h.seconds(1);
+        // The menu first, so that the run's long-lived parts are there as when a child plays; the
+        // start scene runs at launch, before them.
+        if (index != kStart) {
+            e.loadSceneNow(kMenu);
+            h.seconds(1);
+        }
         auto t = Clock::now();
         e.loadSceneNow(index);
         double build = msSince(t);
@@ -118,22 +125,27 @@ void sceneCosts(benchmark::State& state, int index) {
         h.frames(1);
         double firstFrame = msSince(t);
 
-        ScriptedChild child(h);
+        ScriptedChild child(h, index != kMenu);
         std::vector<double> sim, draw;
         const int frames = int(seconds * kFps);
         sim.reserve(size_t(frames));
         int left = -1;
+        // Frames of this scene only: the start scene opens the menu after its intro, a game may end.
         for (int f = 0; f < frames; ++f) {
             child.beforeFrame(f);
             t = Clock::now();
             h.frames(1);
-            sim.push_back(msSince(t));
+            double spent = msSince(t);
+            if (e.activeSceneIndex() != index) {
+                left = f;
+                break;
+            }
+            sim.push_back(spent);
             if (f % drawEvery == 0) {
                 t = Clock::now();
                 renderer.drawFrame(true);
                 draw.push_back(msSince(t));
             }
-            if (left < 0 && e.activeSceneIndex() != index) left = f;
         }
         child.release();
         state.counters["sim_median_ms"] = percentile(sim, 0.5);
@@ -298,7 +310,8 @@ void TourPeakMemory(benchmark::State& state) {
 
 // The game in a window on the menu for a while: CPU time per second of a 12 s run minus a 2 s
 // run, so that start-up is left out. `renderer`: SDL's choice (a GPU, or under Xvfb OpenGL drawn
-// in software by Mesa), or SDL's software renderer (the game then draws with its own rasterizer).
+// in software by Mesa), or SDL's software renderer straight into the window (the game then draws
+// with its own rasterizer).
 void menuIdleCpu(benchmark::State& state, const std::string& renderer) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
@@ -310,9 +323,11 @@ void menuIdleCpu(benchmark::State& state, const std::string& renderer) {
     auto runFor = [&](double seconds) {
         std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy"};
         if (!renderer.empty()) env.push_back("SDL_RENDER_DRIVER=" + renderer);
+        // Else SDL may show a software renderer's frames through OpenGL (Mesa's threads under Xvfb).
+        if (renderer == "software") env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
         return runChild({PLAYDESK_EXECUTABLE, "--scene", "Menu", "--seconds", std::to_string(seconds), "--size",
                          "1280x720", "--data-dir", data.path(), "--resources", PLAYDESK_RESOURCES_DIR},
-                        env, {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_RENDER_DRIVER"}, log);
+                        env, {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"}, log);
     };
     ChildRun shortRun, longRun;
     for (auto _ : state) {
