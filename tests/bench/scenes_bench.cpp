@@ -259,9 +259,11 @@ void TourChild(benchmark::State& state) {
         auto list = app::buildList();
         e.setBuildList(list);
         auto& renderer = e.system<eng::Renderer>();
+        // Play in the scene now shown, until it hands over to another.
         auto play = [&](double seconds) {
-            ScriptedChild child(h);
-            for (int f = 0; f < int(seconds * kFps); ++f) {
+            const int scene = e.activeSceneIndex();
+            ScriptedChild child(h, scene != kMenu);
+            for (int f = 0; f < int(seconds * kFps) && e.activeSceneIndex() == scene; ++f) {
                 child.beforeFrame(f);
                 renderer.setAlwaysDraw(f % 4 == 0);
                 h.frames(1);
@@ -270,13 +272,23 @@ void TourChild(benchmark::State& state) {
             child.release();
         };
         e.loadSceneNow(kStart);
-        play(10);
+        play(20);
+        h.seconds(2);
         settle(h);
+        if (e.activeSceneIndex() != kMenu) {
+            std::fprintf(stderr, "tour: the start scene did not open the menu (in %s)\n", e.activeSceneName().c_str());
+            std::exit(3);
+        }
         for (size_t i = kMenu + 1; i < list.size(); ++i) {
             if (GameLoadingScreen* ls = loadingScreen()) ls->doTransitionToMg(list[i].name);
             else e.loadScene(int(i));
             h.frames(2);
             settle(h);
+            // A tour that missed a scene is no figure: the parent reports the failed child.
+            if (e.activeSceneName() != list[i].name) {
+                std::fprintf(stderr, "tour: %s did not open (in %s)\n", list[i].name.c_str(), e.activeSceneName().c_str());
+                std::exit(3);
+            }
             play(10);
             settle(h);
             if (e.activeSceneIndex() > kMenu) HomeButtonScript::OnChangeScene(e);
