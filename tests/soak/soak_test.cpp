@@ -42,6 +42,12 @@ double soakSeconds() {
     return v > 0 ? v : 60.0;
 }
 
+// PLAYDESK_SOAK_SEED picks other children than the usual ones, to look for new faults.
+uint32_t seedOffset() {
+    const char* s = std::getenv("PLAYDESK_SOAK_SEED");
+    return s ? uint32_t(std::strtoul(s, nullptr, 10)) * 7919u : 0u;
+}
+
 // One child's worth of random input.
 class Child {
 public:
@@ -282,7 +288,7 @@ TEST(SoakLaunch, TheStartSceneAndWhatFollowsSurviveAChild) {
     ASSERT_GT(list.size(), size_t(kMenu));
     h.engine().setBuildList(list);
     h.engine().loadSceneNow(kStart);
-    Child(h, 99).play(soakSeconds());
+    Child(h, 99 + seedOffset()).play(soakSeconds());
     backToMenu(h);
     EXPECT_EQ(h.errors(), "");
 }
@@ -294,7 +300,7 @@ TEST_P(Soak, SurvivesAChild) {
     h.seconds(3);
     EXPECT_EQ(h.errors(), "") << "in the menu before " << scene;
     h.log().clear();
-    uint32_t seed = uint32_t(1234 + h.engine().sceneIndex(scene) * 7);
+    uint32_t seed = uint32_t(1234 + h.engine().sceneIndex(scene) * 7) + seedOffset();
     // A first visit may bring the run's long-lived helpers to life; the second must add nothing.
     for (int visit = 0; visit < 2; ++visit) {
         SCOPED_TRACE("visit " + std::to_string(visit + 1));
