@@ -165,8 +165,10 @@ class CheckContent(unittest.TestCase):
         self.content = os.path.join(self.tmp, "content")
         mirror(RES, self.res, real=TEXT_FILES)
         os.makedirs(self.content)
-        for f in ("voices.json", "spanish-genders.json", "pictures.txt"):
+        for f in ("voices.json", "spanish-genders.json", "pictures.txt", "fragments.py"):
             shutil.copyfile(os.path.join(CONTENT, f), os.path.join(self.content, f))
+        if os.path.isdir(os.path.join(CONTENT, "games")):
+            shutil.copytree(os.path.join(CONTENT, "games"), os.path.join(self.content, "games"))
 
     def tearDown(self):
         shutil.rmtree(self.tmp)
