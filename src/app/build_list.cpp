@@ -2,6 +2,7 @@
 
 #include "app/demo/demo_scene.h"
 #include "computer/abc/abc_scene.h"
+#include "computer/completesentence/complete_sentence_scene.h"
 #include "computer/letters/letters_scene.h"
 #include "computer/words/words_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
@@ -19,6 +20,7 @@ std::vector<eng::SceneInfo> buildList() {
         {"PendulumLandscape", pendulum::buildPendulumScene},
         {letters::SCENE_NAME, letters::buildLettersScene},
         {abc::SCENE_NAME, abc::buildABCScene},
+        {completesentence::SCENE_NAME, completesentence::buildCompleteSentenceScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},
