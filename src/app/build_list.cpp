@@ -2,6 +2,7 @@
 
 #include "app/demo/demo_scene.h"
 #include "computer/abc/abc_scene.h"
+#include "computer/buildsentence/build_sentence_scene.h"
 #include "computer/completesentence/complete_sentence_scene.h"
 #include "computer/letters/letters_scene.h"
 #include "computer/words/words_scene.h"
@@ -21,6 +22,7 @@ std::vector<eng::SceneInfo> buildList() {
         {letters::SCENE_NAME, letters::buildLettersScene},
         {abc::SCENE_NAME, abc::buildABCScene},
         {completesentence::SCENE_NAME, completesentence::buildCompleteSentenceScene},
+        {buildsentence::SCENE_NAME, buildsentence::buildBuildSentenceScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},
