@@ -5,6 +5,7 @@
 #include "computer/buildsentence/build_sentence_scene.h"
 #include "computer/completesentence/complete_sentence_scene.h"
 #include "computer/letters/letters_scene.h"
+#include "computer/listening/listening_scene.h"
 #include "computer/words/words_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
 #include "minigames/touchlab/touchlab_scene.h"
@@ -23,6 +24,7 @@ std::vector<eng::SceneInfo> buildList() {
         {abc::SCENE_NAME, abc::buildABCScene},
         {completesentence::SCENE_NAME, completesentence::buildCompleteSentenceScene},
         {buildsentence::SCENE_NAME, buildsentence::buildBuildSentenceScene},
+        {listening::SCENE_NAME, listening::buildListeningScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},
