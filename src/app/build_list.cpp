@@ -6,6 +6,7 @@
 #include "computer/completesentence/complete_sentence_scene.h"
 #include "computer/letters/letters_scene.h"
 #include "computer/listening/listening_scene.h"
+#include "computer/search/search_scene.h"
 #include "computer/words/words_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
 #include "minigames/touchlab/touchlab_scene.h"
@@ -25,6 +26,7 @@ std::vector<eng::SceneInfo> buildList() {
         {completesentence::SCENE_NAME, completesentence::buildCompleteSentenceScene},
         {buildsentence::SCENE_NAME, buildsentence::buildBuildSentenceScene},
         {listening::SCENE_NAME, listening::buildListeningScene},
+        {search::SCENE_NAME, search::buildSearchScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},

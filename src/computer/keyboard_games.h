@@ -28,7 +28,8 @@ SoundsLangManager::Clip voice(F get) {
 SoundsLangManager::Clip instruction(int which);
 
 // Plays the clip on the source, cutting off the one before (a missing clip still cuts it off), and
-// returns its length in seconds.
+// returns its length in seconds. Routines keep that length in a local before they wait on it: g++ 12
+// destroys a temporary with a destructor (a clip handle) inside a co_await expression twice.
 float playOn(eng::AudioSource* source, const std::shared_ptr<eng::AudioClip>& clip);
 
 // Characters, not bytes: "água" has four.

@@ -37,7 +37,8 @@ void GameControllerBuildSentence::Init() {
 }
 
 eng::Routine GameControllerBuildSentence::questionGameBuildSentence() {
-    co_await eng::seconds(playAudioClip(computer::instruction(SoundsLangManager::AUDIO_INST_BUILD_SENTENCE)));
+    float wait = playAudioClip(computer::instruction(SoundsLangManager::AUDIO_INST_BUILD_SENTENCE));
+    co_await eng::seconds(wait);
 }
 
 int GameControllerBuildSentence::sentence() const {
@@ -123,9 +124,10 @@ void GameControllerBuildSentence::pressWordGameBuildSentence(int keyId) {
 
 eng::Routine GameControllerBuildSentence::completeGameBuildSentence() {
     int s = sentence();
-    co_await eng::seconds(playAudioClip(computer::instruction(SoundsLangManager::AUDIO_INST_CORRECT)) + CORRECT_PAUSE);
-    co_await eng::seconds(playAudioClip(computer::voice([s](auto& v) { return v.getSoundSentences(s); })) +
-                          SENTENCE_PAUSE);
+    float wait = playAudioClip(computer::instruction(SoundsLangManager::AUDIO_INST_CORRECT)) + CORRECT_PAUSE;
+    co_await eng::seconds(wait);
+    wait = playAudioClip(computer::voice([s](auto& v) { return v.getSoundSentences(s); })) + SENTENCE_PAUSE;
+    co_await eng::seconds(wait);
     nextSentence();
 }
 

@@ -99,7 +99,8 @@ void GameControlleCompleteSentence::newSentence() {
 }
 
 eng::Routine GameControlleCompleteSentence::questionGameCompleteSentence() {
-    co_await eng::seconds(playAudioClip(computer::instruction(SoundsLangManager::AUDIO_INST_SELECT_RIGHT_WORD)));
+    float wait = playAudioClip(computer::instruction(SoundsLangManager::AUDIO_INST_SELECT_RIGHT_WORD));
+    co_await eng::seconds(wait);
     optionsKeyboardIsActive = true;
 }
 
@@ -117,15 +118,17 @@ void GameControlleCompleteSentence::pressKeyGameCompleteSentence(int key) {
 }
 
 eng::Routine GameControlleCompleteSentence::TryAgain() {
-    co_await eng::seconds(playAudioClip(computer::instruction(SoundsLangManager::AUDIO_INST_TRY_AGAIN)));
+    float wait = playAudioClip(computer::instruction(SoundsLangManager::AUDIO_INST_TRY_AGAIN));
+    co_await eng::seconds(wait);
     optionsKeyboardIsActive = true;
 }
 
 eng::Routine GameControlleCompleteSentence::completeGameCompleteSentence() {
     int s = sentence();
-    co_await eng::seconds(playAudioClip(computer::instruction(SoundsLangManager::AUDIO_INST_CORRECT)) + CORRECT_PAUSE);
-    co_await eng::seconds(playAudioClip(computer::voice([s](auto& v) { return v.getSoundSentences(s); })) +
-                          SENTENCE_PAUSE);
+    float wait = playAudioClip(computer::instruction(SoundsLangManager::AUDIO_INST_CORRECT)) + CORRECT_PAUSE;
+    co_await eng::seconds(wait);
+    wait = playAudioClip(computer::voice([s](auto& v) { return v.getSoundSentences(s); })) + SENTENCE_PAUSE;
+    co_await eng::seconds(wait);
     newSentence();
 }
 

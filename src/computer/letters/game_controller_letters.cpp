@@ -70,15 +70,19 @@ void GameControllerLetters::pressKeyGameLetter(int keyNumber) {
 }
 
 eng::Routine GameControllerLetters::tryAgain() {
-    co_await eng::seconds(playAudioClip(computer::instruction(SoundsLangManager::AUDIO_INST_TRY_AGAIN)));
+    float wait = playAudioClip(computer::instruction(SoundsLangManager::AUDIO_INST_TRY_AGAIN));
+    co_await eng::seconds(wait);
     abcKeyboardIsActive = true;
 }
 
 eng::Routine GameControllerLetters::completeGameLetter() {
     int k = keyGameLettersFirstLetter;
-    co_await eng::seconds(playAudioClip(computer::voice([k](auto& s) { return s.getSoundLetters(k); })));
-    co_await eng::seconds(playAudioClip(computer::voice([k](auto& s) { return s.getSoundWords(k); })) + WORD_PAUSE);
-    co_await eng::seconds(playAudioClip(gameUI ? gameUI->successSound : nullptr));
+    float wait = playAudioClip(computer::voice([k](auto& s) { return s.getSoundLetters(k); }));
+    co_await eng::seconds(wait);
+    wait = playAudioClip(computer::voice([k](auto& s) { return s.getSoundWords(k); })) + WORD_PAUSE;
+    co_await eng::seconds(wait);
+    wait = playAudioClip(gameUI ? gameUI->successSound : nullptr);
+    co_await eng::seconds(wait);
     co_await eng::seconds(NEXT_PAUSE);
     newWord();
 }

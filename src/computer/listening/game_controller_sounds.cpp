@@ -42,8 +42,8 @@ void GameControllerSounds::Init() {
 
 eng::Routine GameControllerSounds::questionGameSounds() {
     imageKeyboardIsActive = false;
-    co_await eng::seconds(playAudioClip(computer::instruction(SoundsLangManager::AUDIO_INST_RIGHT_IMG)) +
-                          QUESTION_PAUSE);
+    float wait = playAudioClip(computer::instruction(SoundsLangManager::AUDIO_INST_RIGHT_IMG)) + QUESTION_PAUSE;
+    co_await eng::seconds(wait);
     startRoutine(questionNewGameSounds(), "questionNewGameSounds");
 }
 
@@ -77,7 +77,8 @@ void GameControllerSounds::UpdateImageKey(int index, int indexImage) {
 eng::Routine GameControllerSounds::questionNewGameSounds() {
     imageKeyboardIsActive = false;
     int thing = indexWordSelect;
-    co_await eng::seconds(playAudioClip(computer::voice([thing](auto& s) { return s.getSoundImageSounds(thing); })));
+    float wait = playAudioClip(computer::voice([thing](auto& s) { return s.getSoundImageSounds(thing); }));
+    co_await eng::seconds(wait);
     imageKeyboardIsActive = true;
     co_await eng::seconds(playWordImageEffect(thing));
 }
@@ -99,14 +100,15 @@ void GameControllerSounds::pressImageKeyGameSounds(int keyNumber) {
 }
 
 eng::Routine GameControllerSounds::gameSoundsSuccess() {
-    co_await eng::seconds(playAudioClip(computer::instruction(SoundsLangManager::AUDIO_INST_CORRECT)) +
-                          SUCCESS_PAUSE);
+    float wait = playAudioClip(computer::instruction(SoundsLangManager::AUDIO_INST_CORRECT)) + SUCCESS_PAUSE;
+    co_await eng::seconds(wait);
     newQuestion();
     startRoutine(questionNewGameSounds(), "questionNewGameSounds");
 }
 
 eng::Routine GameControllerSounds::TryAgain() {
-    co_await eng::seconds(playAudioClip(computer::instruction(SoundsLangManager::AUDIO_INST_TRY_AGAIN)));
+    float wait = playAudioClip(computer::instruction(SoundsLangManager::AUDIO_INST_TRY_AGAIN));
+    co_await eng::seconds(wait);
     Cantry = true;
 }
 
