@@ -142,12 +142,13 @@ void buildSearchScene(eng::Engine& engine) {
     eng::RectTransform* again = ui::rect(engine, &panel->object(), "PlayAgain", {0.5f, 0}, {0, 390}, {520, 520});
     ui::image(&again->object(), "Pictures/UI/play");
     eng::Button* button = ui::button(&again->object(), 0.9f);
+    // The click sounds as the finger goes down; the new game starts when it lifts.
+    auto* press = again->object().add<ui::PressSound>();
+    press->clip = pc.gameUI->touchButtonSound;
+    press->source = pc.root->get<eng::AudioSource>();  // GameUI's own channel
     eng::Ref<eng::Component> alive(controller);
-    GameUI* gameUI = pc.gameUI;
-    button->onClick().add([alive, controller, gameUI] {
-        if (!alive) return;
-        gameUI->playButtonAudio();
-        controller->initGameSearch();
+    button->onClick().add([alive, controller] {
+        if (alive) controller->initGameSearch();
     });
     eng::RectTransform* againText = ui::rect(engine, &panel->object(), "PlayAgainText", {0.5f, 0}, {0, 90}, {1600, 150});
     ui::localized(&againText->object(), "play_again", 100, hex("3D4A7A"));
