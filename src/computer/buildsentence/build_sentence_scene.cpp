@@ -41,7 +41,8 @@ void buildBuildSentenceScene(eng::Engine& engine) {
     controller->sentenceGameBuildSentence = sentence;
 
     // The tiles: the answer-key face, stretched with its rounded corners kept.
-    eng::Object* tiles = engine.create("Tiles");
+    // On the computer's root, so that they follow its layout on tall screens as keyboards do.
+    eng::Object* tiles = engine.create("Tiles", pc.root);
     auto* clickSource = tiles->add<eng::AudioSource>();
     clickSource->playOnAwake = false;
     auto click = engine.system<eng::Audio>().load("Sounds/key-click");
