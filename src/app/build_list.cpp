@@ -3,6 +3,7 @@
 #include "app/demo/demo_scene.h"
 #include "computer/words/words_scene.h"
 #include "minigames/dino/dino_scene.h"
+#include "minigames/ducks/ducks_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
 #include "minigames/touchlab/touchlab_scene.h"
 #include "shell/menu/menu_scene.h"
@@ -17,6 +18,7 @@ std::vector<eng::SceneInfo> buildList() {
         {"WordsLandscape", words::buildWordsScene},
         {"PendulumLandscape", pendulum::buildPendulumScene},
         {"DinoMeteoriteLandscape", dino::buildDinoScene},
+        {"DuckShooterLandscape", ducks::buildDuckShooterScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},
