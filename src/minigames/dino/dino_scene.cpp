@@ -166,7 +166,7 @@ eng::Object* makeMeteoriteTemplate(eng::Engine& e) {
 }  // namespace
 
 void buildDinoScene(eng::Engine& e) {
-    makeMainCamera(e, 5.4f, Color::rgba8(120, 200, 250));
+    makeMainCamera(e, 5.4f, Color::rgba8(0x6c, 0xc6, 0xff));
 
     eng::Object* bg = sprite(e, "background", "Pictures/Backgrounds/hills", {0, 0, 5}, 1.0f, 0);
     bg->get<eng::SpriteRenderer>()->setSortingLayerName("Background");
@@ -174,6 +174,15 @@ void buildDinoScene(eng::Engine& e) {
         Vec2 size = sr->drawnSize();
         bg->setLocalScale(std::max(21.0f / std::max(size.x, 0.01f), 12.0f / std::max(size.y, 0.01f)));
     }
+
+    // Grass below the hills for screens taller than 16:9.
+    eng::Object* grass = e.create("grass");
+    grass->setPosition({0, -8.5f, 6});
+    grass->setLocalScale(Vec3{30, 5.4f, 1});
+    auto* grassSr = grass->add<eng::SpriteRenderer>();
+    grassSr->setSprite(eng::shapes::roundedRectSprite(100, 100, 1, Color::rgba8(0x56, 0xb0, 0x3f)));
+    grassSr->setSortingLayerName("Background");
+    grassSr->setSortingOrder(-1);
 
     std::vector<eng::Ref<AnimateGameObject>> decorations;
     auto decorate = [&](eng::Object* o, AnimateGameObject::TypeAnimation type, float amount, float seconds) {

@@ -97,7 +97,7 @@ eng::Object* makeSplat(eng::Engine& e, int i) {
 }  // namespace
 
 void buildDuckShooterScene(eng::Engine& e) {
-    makeMainCamera(e, 5.4f, Color::rgba8(140, 214, 255));
+    makeMainCamera(e, 5.4f, Color::rgba8(0x8f, 0xd6, 0xff));
 
     eng::Object* bg = sprite(e, "background", "Pictures/Backgrounds/stall", {0, 0, 10}, 1.0f, 0);
     bg->get<eng::SpriteRenderer>()->setSortingLayerName("Background");
@@ -105,6 +105,15 @@ void buildDuckShooterScene(eng::Engine& e) {
         Vec2 size = sr->drawnSize();
         bg->setLocalScale(std::max(19.2f / std::max(size.x, 0.01f), 10.8f / std::max(size.y, 0.01f)));
     }
+
+    // Grass below the stall for screens taller than 16:9.
+    eng::Object* grass = e.create("grass");
+    grass->setPosition({0, -8.0f, 10});
+    grass->setLocalScale(Vec3{30, 5.6f, 1});
+    auto* grassSr = grass->add<eng::SpriteRenderer>();
+    grassSr->setSprite(eng::shapes::roundedRectSprite(100, 100, 1, Color::rgba8(0x79, 0xc9, 0x5a)));
+    grassSr->setSortingLayerName("Background");
+    grassSr->setSortingOrder(-1);
 
     std::vector<eng::Ref<AnimateGameObject>> decorations;
     // Water strips in front of each lane, swaying.
