@@ -8,6 +8,8 @@
 #include "computer/listening/listening_scene.h"
 #include "computer/search/search_scene.h"
 #include "computer/words/words_scene.h"
+#include "minigames/dino/dino_scene.h"
+#include "minigames/ducks/ducks_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
 #include "minigames/touchlab/touchlab_scene.h"
 #include "shell/menu/menu_scene.h"
@@ -27,6 +29,8 @@ std::vector<eng::SceneInfo> buildList() {
         {buildsentence::SCENE_NAME, buildsentence::buildBuildSentenceScene},
         {listening::SCENE_NAME, listening::buildListeningScene},
         {search::SCENE_NAME, search::buildSearchScene},
+        {"DinoMeteoriteLandscape", dino::buildDinoScene},
+        {"DuckShooterLandscape", ducks::buildDuckShooterScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},
