@@ -1,6 +1,7 @@
 #include "app/build_list.h"
 
 #include "app/demo/demo_scene.h"
+#include "computer/balloons/balloons_scene.h"
 #include "computer/numbers/numbers_scene.h"
 #include "computer/sums/sums_scene.h"
 #include "computer/words/words_scene.h"
@@ -19,6 +20,7 @@ std::vector<eng::SceneInfo> buildList() {
         {"PendulumLandscape", pendulum::buildPendulumScene},
         {"NumbersLandscape", numbers::buildNumbersScene},
         {"SumsLandscape", sums::buildSumsScene},
+        {"BalloonsLandscape", balloons::buildBalloonsScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},
