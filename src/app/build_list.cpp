@@ -2,6 +2,7 @@
 
 #include "app/demo/demo_scene.h"
 #include "computer/balloons/balloons_scene.h"
+#include "computer/frog_jumps/frog_jumps_scene.h"
 #include "computer/numbers/numbers_scene.h"
 #include "computer/sums/sums_scene.h"
 #include "computer/words/words_scene.h"
@@ -21,6 +22,7 @@ std::vector<eng::SceneInfo> buildList() {
         {"NumbersLandscape", numbers::buildNumbersScene},
         {"SumsLandscape", sums::buildSumsScene},
         {"BalloonsLandscape", balloons::buildBalloonsScene},
+        {"FrogJumpsLandscape", frogjumps::buildFrogJumpsScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},
