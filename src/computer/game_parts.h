@@ -1,5 +1,6 @@
 #pragma once
-// Small pieces the keyboard games share: voice clips, touch answers, celebrations.
+// Small pieces the number games share: touch answers and celebrations (voice helpers are in
+// keyboard_games.h).
 #include <memory>
 
 #include "engine/audio/clip.h"
@@ -7,31 +8,13 @@
 #include "engine/core/engine.h"
 #include "engine/input/pointer2d.h"
 #include "engine/tween/tween.h"
-#include "localisation/sounds_lang_manager.h"
+#include "computer/keyboard_games.h"
 
 namespace eng {
 class ParticleSystem;
 }
 
 namespace computer {
-
-// A voice clip of the catalogue, or none when the catalogue could not be loaded (logged by it): the
-// game then goes on silently, with the same waits of zero.
-template <class F>
-SoundsLangManager::Clip voice(F get) {
-    return SoundsLangManager::instance ? get(*SoundsLangManager::instance) : nullptr;
-}
-
-// Plays the clip on the source, cutting off the one before, and returns its length in seconds; a
-// missing clip still cuts off the one before.
-inline float playOn(eng::AudioSource* source, const std::shared_ptr<eng::AudioClip>& clip) {
-    if (source) {
-        source->stop();
-        source->clip = clip;
-        if (clip) source->play();
-    }
-    return clip ? float(clip->length()) : 0.0f;
-}
 
 // A picture that answers a touch: it wiggles and plays a tap sound (over whatever else plays).
 class TapWiggle : public eng::Component, public eng::PointerListener2D {

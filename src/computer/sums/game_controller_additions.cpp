@@ -192,8 +192,9 @@ std::vector<Clip> GameControllerAdditions::questionClips() const {
 
 eng::Routine GameControllerAdditions::questionSoundsGameAdditions() {
     for (;;) {
-        for (const Clip& clip : questionClips()) {
-            float wait = playAudioClip(clip);
+        std::vector<Clip> clips = questionClips();
+        for (size_t i = 0; i < clips.size(); ++i) {
+            float wait = playAudioClip(clips[i]);
             co_await eng::seconds(wait);
         }
         if (!cancelTuto) playTutorial();
