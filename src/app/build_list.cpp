@@ -2,11 +2,15 @@
 
 #include "app/demo/demo_scene.h"
 #include "computer/abc/abc_scene.h"
+#include "computer/balloons/balloons_scene.h"
 #include "computer/buildsentence/build_sentence_scene.h"
 #include "computer/completesentence/complete_sentence_scene.h"
+#include "computer/frog_jumps/frog_jumps_scene.h"
 #include "computer/letters/letters_scene.h"
 #include "computer/listening/listening_scene.h"
+#include "computer/numbers/numbers_scene.h"
 #include "computer/search/search_scene.h"
+#include "computer/sums/sums_scene.h"
 #include "computer/words/words_scene.h"
 #include "minigames/dino/dino_scene.h"
 #include "minigames/ducks/ducks_scene.h"
@@ -31,6 +35,10 @@ std::vector<eng::SceneInfo> buildList() {
         {search::SCENE_NAME, search::buildSearchScene},
         {"DinoMeteoriteLandscape", dino::buildDinoScene},
         {"DuckShooterLandscape", ducks::buildDuckShooterScene},
+        {numbers::SCENE_NAME, numbers::buildNumbersScene},
+        {sums::SCENE_NAME, sums::buildSumsScene},
+        {balloons::SCENE_NAME, balloons::buildBalloonsScene},
+        {frogjumps::SCENE_NAME, frogjumps::buildFrogJumpsScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},
