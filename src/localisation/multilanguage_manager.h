@@ -20,8 +20,9 @@ public:
     static inline const std::string LANG_KEY = "LENGUAGE";
     static inline const std::string DEFAULT_GAME_PATH = "Game/multilanguage-text.xml";
     static inline const std::string DEFAULT_MODEL_PATH = "Model/multilanguage-text.xml";
-    // Device-language codes for English (never compared: the fallback) and Spanish.
-    static inline const std::vector<std::string> DEFAULT_LANGS = {"en", "es"};
+    // Device-language codes for English (never compared: the fallback), Spanish and Portuguese: a
+    // Portuguese device starts in Portuguese, as its menu greets it.
+    static inline const std::vector<std::string> DEFAULT_LANGS = {"en", "es", "pt"};
 
     static inline eng::Ref<MultilanguageManager> instance;
     // Set by the first Init of a run; cleared when the run's engine goes.
