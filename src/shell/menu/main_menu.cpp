@@ -171,7 +171,7 @@ void WelcomeMenu::MoveGrid(int x) {
     // more, and with nothing more it nudges and comes back.
     float left, right;
     gridLimits(left, right);
-    float dx = std::clamp(float(x) * distanceMove, left, right);
+    float dx = std::clamp(float(x) * pageStep, left, right);
     if (std::fabs(dx) < 0.01f && x != 0) {
         float nudge = x > 0 ? 0.35f : -0.35f;
         eng::tween::moveX(grid, grid->position().x + nudge, PAGE_TIME * 0.5f)

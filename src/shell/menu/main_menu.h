@@ -25,6 +25,9 @@ public:
     eng::Ref<eng::Object> IconsGrid;
     eng::Ref<eng::Object> PosAnimEnd;  // its x is the far point of the welcome sweep
     eng::Ref<eng::ScrollRect> scroll;
+    // World units per page step: distanceMove, or less where the screen shows fewer columns, so
+    // that a page never skips an icon.
+    float pageStep = distanceMove;
     std::vector<std::shared_ptr<eng::AudioClip>> Welcomes, Instru;  // 0 English, 1 Spanish, 2 Portuguese
     std::shared_ptr<eng::AudioClip> Magic, Scroll;
 
