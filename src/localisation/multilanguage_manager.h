@@ -40,6 +40,10 @@ public:
 
     // The text as stored (backslash-n left as it is). A missing id throws std::out_of_range.
     std::string getText(const std::string& nameID) const;
+    // The text in language `lang` rather than the current one; throws as getText.
+    std::string getText(const std::string& nameID, int lang) const;
+    // The language id a device language selects with `langs` (0 when none does).
+    static int languageOfDevice(const std::string& device, const std::vector<std::string>& langs = DEFAULT_LANGS);
     int language() const { return LANG; }
     void changeLanguage(int lang);
     // Shows the label's text at once, then registers it (not registered when the id is missing).
@@ -54,7 +58,6 @@ public:
     void awake() override;
     void onDestroy() override;
 
-private:
     std::string deviceLanguage() const;
 };
 

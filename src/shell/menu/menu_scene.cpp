@@ -8,6 +8,7 @@
 #include "analytics/tarvelo_analytics.h"
 #include "audio/music_manager.h"
 #include "engine/audio/audio.h"
+#include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/shapes.h"
 #include "engine/render/sprite_renderer.h"
@@ -74,6 +75,23 @@ public:
 // Where everything of the menu goes on a screen `canvasWidth` units wide (1080 high): whole icons
 // inside the scroll view, which is a whole number of columns wide, between the arrows, under the
 // title and above the corner buttons, on any shape from a tall phone to 21:9.
+// The device's back key in the menu closes what a grown-up opened (the gate, as its close button
+// does, or the settings); on the bare menu it does nothing, so that a child cannot quit by accident.
+class MenuBackKey : public eng::Component {
+public:
+    eng::Ref<GrownUpsSettings> settings;
+    void update() override {
+        auto* input = engine().findSystem<eng::Input>();
+        if (!input || !input->backPressed()) return;
+        if (Model::ParentalControl* gate = parentalGate(engine()); gate && gate->modalIsOpen) {
+            gate->closeUnlockPanel();
+            gate->object().setActive(false);
+            return;
+        }
+        if (settings && settings->object().activeSelf()) settings->close();
+    }
+};
+
 struct MenuLayout {
     float arrowSize = 180, arrowInset = 0;  // arrow centres from the side edges
     float viewWidth = 0, viewHeight = 0;
@@ -305,6 +323,7 @@ void buildMainMenu(eng::Engine& e) {
 
     // The grown-ups' control: small, pale, in a corner; it asks through the gate.
     GrownUpsSettings* settings = makeSettingsPanel(e);
+    welcomeObj->add<MenuBackKey>()->settings = eng::Ref<GrownUpsSettings>(settings);
     eng::Object* gear = &ui::rect(e, canvasObj, "GrownUps", {1, 1}, {-64, -64}, {84, 84})->object();
     ui::image(gear, "Pictures/UI/settings", Color::white().withAlpha(0.55f));
     eng::Ref<GrownUpsSettings> settingsRef(settings);
