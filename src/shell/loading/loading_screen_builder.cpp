@@ -153,7 +153,15 @@ GameLoadingScreen* makeLoadingScreen(eng::Engine& e) {
         native->canShowNative = [ep] { return GameLoadingScreen::canShowNative(*ep); };
         // The panel's "Ad" badge in the app's language.
         if (eng::Object* badge = native->adNativePanel ? native->adNativePanel->findDescendant("AdBadge") : nullptr)
-            if (eng::Object* label = badge->findDescendant("Text")) label->add<Model::MultilanguageText>()->nameID = "ad_label";
+            if (eng::Object* label = badge->findDescendant("Text")) {
+                label->add<Model::MultilanguageText>()->nameID = "ad_label";
+                // The panel waits hidden, so its label's first frame may come late: the text is set now.
+                if (auto* m = Model::MultilanguageManager::instance.get(); m && label->get<eng::Text>()) try {
+                        label->get<eng::Text>()->setText(m->getText("ad_label"));
+                    } catch (const std::exception& ex) {
+                        e.log().error(std::string("Loading screen: ") + ex.what());
+                    }
+            }
     }
 
     camObj->setSiblingIndex(cover->childCount() - 1);

@@ -108,9 +108,10 @@ MenuLayout layoutMenu(int count, float canvasWidth) {
     MenuLayout g;
     const float W = canvasWidth, edge = kEdge * W;
     g.arrowSize = W < 1100 ? 130.0f : 180.0f;
-    g.arrowInset = edge + g.arrowSize * 0.5f;
+    // Their nudge (12 units each way) keeps them clear of the edge too.
+    g.arrowInset = edge + g.arrowSize * 0.5f + 14;
     g.titleWidth = std::clamp(W - 2 * kGearZone, 200.0f, 1200.0f);
-    float room = std::max(100.0f, W - 2 * (edge + g.arrowSize + 16));
+    float room = std::max(100.0f, W - 2 * (edge + g.arrowSize + 30));
     g.viewHeight = kCanvasHeight - kTop - kBottom;
     count = std::max(count, 0);
     int cols = 0;
