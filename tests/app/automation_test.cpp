@@ -128,3 +128,22 @@ TEST(Automation, ABadInputLineSaysWhatALineLooksLike) {
     EXPECT_NE(out.find("line 2: expected {\"t\":SECONDS,\"key\":\"a\"}"), std::string::npos) << out;
     EXPECT_EQ(out.find("[json.exception"), std::string::npos) << out;
 }
+
+TEST(Automation, APortugueseDeviceStartsInPortugueseOnAFreshDataFolder) {
+    testkit::TempDir dir;
+    std::string trace = dir.path() + "/t.jsonl";
+    ASSERT_EQ(runPlaydesk("--headless --seed 1 --scene Menu --lang pt --seconds 1 --data-dir " + dir.path() + "/d --trace " +
+                          trace + " --resources " + PLAYDESK_RESOURCES_DIR),
+              0);
+    bool storedPortuguese = false, greetedInPortuguese = false;
+    std::istringstream lines(readAll(trace));
+    std::string line;
+    while (std::getline(lines, line)) {
+        auto j = nlohmann::json::parse(line);
+        if (j.value("kind", "") == "pref" && j.value("key", "") == "LENGUAGE") storedPortuguese = j["value"] == 2;
+        if (j.value("kind", "") == "clip" && j.value("clip", "").find("POR/inst_welcome") != std::string::npos)
+            greetedInPortuguese = true;
+    }
+    EXPECT_TRUE(storedPortuguese);
+    EXPECT_TRUE(greetedInPortuguese);
+}
