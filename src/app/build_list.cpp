@@ -1,6 +1,7 @@
 #include "app/build_list.h"
 
 #include "app/demo/demo_scene.h"
+#include "computer/tracing/tracing_scene.h"
 #include "computer/words/words_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
 #include "minigames/touchlab/touchlab_scene.h"
@@ -15,6 +16,7 @@ std::vector<eng::SceneInfo> buildList() {
         {"Menu", shell::buildMainMenu},
         {"WordsLandscape", words::buildWordsScene},
         {"PendulumLandscape", pendulum::buildPendulumScene},
+        {"LetterTracingLandscape", tracing::buildTracingScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},
