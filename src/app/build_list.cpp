@@ -1,6 +1,7 @@
 #include "app/build_list.h"
 
 #include "app/demo/demo_scene.h"
+#include "computer/paint/paint_scene.h"
 #include "computer/tracing/tracing_scene.h"
 #include "computer/words/words_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
@@ -17,6 +18,7 @@ std::vector<eng::SceneInfo> buildList() {
         {"WordsLandscape", words::buildWordsScene},
         {"PendulumLandscape", pendulum::buildPendulumScene},
         {"LetterTracingLandscape", tracing::buildTracingScene},
+        {"PaintLandscape", paint::buildPaintScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},

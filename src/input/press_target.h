@@ -10,6 +10,7 @@ class PressTarget : public eng::Component, public eng::PointerListener2D {
 public:
     std::function<void()> onPress;
     float popScale = 1.15f;  // of the object's resting scale, there and back
+    bool pop = true;         // off for objects whose callback sets their scale itself
 
     void onPointerDown2D(const eng::PointerEvent2D&) override;
     void start() override;

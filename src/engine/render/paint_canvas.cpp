@@ -100,21 +100,25 @@ Color PaintCanvas::colorAt(Vec2 p) const {
     return texture_->getPixel(x, texture_->height() - 1 - yTop);
 }
 
+// Only the painted part of the canvas is drawn: the rest is transparent.
 Bounds PaintCanvas::bounds() const {
     Bounds b;
     if (!texture_ || dirtyW_ == 0) return b;
     float z = object().position().z;
-    b.encapsulate(Vec3{area_.x, area_.yMax() - float(texture_->height()) / ppu_, z});
-    b.encapsulate(Vec3{area_.x + float(texture_->width()) / ppu_, area_.yMax(), z});
+    b.encapsulate(Vec3{area_.x + float(dirtyX_) / ppu_, area_.yMax() - float(dirtyY_ + dirtyH_) / ppu_, z});
+    b.encapsulate(Vec3{area_.x + float(dirtyX_ + dirtyW_) / ppu_, area_.yMax() - float(dirtyY_) / ppu_, z});
     return b;
 }
 
 void PaintCanvas::draw(DrawContext& ctx) {
     if (!texture_ || dirtyW_ == 0) return;
     float z = object().position().z;
-    float xr = area_.x + float(texture_->width()) / ppu_, yb = area_.yMax() - float(texture_->height()) / ppu_;
-    Vec3 c[4] = {{area_.x, yb, z}, {xr, yb, z}, {xr, area_.yMax(), z}, {area_.x, area_.yMax(), z}};
-    ctx.quad(texture_.get(), c, 0, 0, 1, 1, Color::white());
+    float W = float(texture_->width()), H = float(texture_->height());
+    float x0 = area_.x + float(dirtyX_) / ppu_, x1 = area_.x + float(dirtyX_ + dirtyW_) / ppu_;
+    float y1 = area_.yMax() - float(dirtyY_) / ppu_, y0 = area_.yMax() - float(dirtyY_ + dirtyH_) / ppu_;
+    Vec3 c[4] = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+    ctx.quad(texture_.get(), c, float(dirtyX_) / W, float(dirtyY_) / H, float(dirtyX_ + dirtyW_) / W,
+             float(dirtyY_ + dirtyH_) / H, Color::white());
 }
 
 }  // namespace eng
