@@ -1,6 +1,7 @@
 #include "app/build_list.h"
 
 #include "app/demo/demo_scene.h"
+#include "computer/fingerpaint/fingerpaint_scene.h"
 #include "computer/paint/paint_scene.h"
 #include "computer/tracing/tracing_scene.h"
 #include "computer/words/words_scene.h"
@@ -19,6 +20,7 @@ std::vector<eng::SceneInfo> buildList() {
         {"PendulumLandscape", pendulum::buildPendulumScene},
         {"LetterTracingLandscape", tracing::buildTracingScene},
         {"PaintLandscape", paint::buildPaintScene},
+        {"FingerPaintLandscape", fingerpaint::buildFingerPaintScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},
