@@ -1,8 +1,14 @@
 #include "app/build_list.h"
 
 #include "app/demo/demo_scene.h"
+#include "computer/abc/abc_scene.h"
+#include "computer/buildsentence/build_sentence_scene.h"
+#include "computer/completesentence/complete_sentence_scene.h"
 #include "computer/fingerpaint/fingerpaint_scene.h"
+#include "computer/letters/letters_scene.h"
+#include "computer/listening/listening_scene.h"
 #include "computer/paint/paint_scene.h"
+#include "computer/search/search_scene.h"
 #include "computer/tracing/tracing_scene.h"
 #include "computer/words/words_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
@@ -18,9 +24,15 @@ std::vector<eng::SceneInfo> buildList() {
         {"Menu", shell::buildMainMenu},
         {"WordsLandscape", words::buildWordsScene},
         {"PendulumLandscape", pendulum::buildPendulumScene},
-        {"LetterTracingLandscape", tracing::buildTracingScene},
-        {"PaintLandscape", paint::buildPaintScene},
-        {"FingerPaintLandscape", fingerpaint::buildFingerPaintScene},
+        {letters::SCENE_NAME, letters::buildLettersScene},
+        {abc::SCENE_NAME, abc::buildABCScene},
+        {completesentence::SCENE_NAME, completesentence::buildCompleteSentenceScene},
+        {buildsentence::SCENE_NAME, buildsentence::buildBuildSentenceScene},
+        {listening::SCENE_NAME, listening::buildListeningScene},
+        {search::SCENE_NAME, search::buildSearchScene},
+        {tracing::SCENE_NAME, tracing::buildTracingScene},
+        {paint::SCENE_NAME, paint::buildPaintScene},
+        {fingerpaint::SCENE_NAME, fingerpaint::buildFingerPaintScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},
