@@ -11,6 +11,12 @@
 #include "computer/numbers/numbers_scene.h"
 #include "computer/search/search_scene.h"
 #include "computer/sums/sums_scene.h"
+#include "computer/fingerpaint/fingerpaint_scene.h"
+#include "computer/letters/letters_scene.h"
+#include "computer/listening/listening_scene.h"
+#include "computer/paint/paint_scene.h"
+#include "computer/search/search_scene.h"
+#include "computer/tracing/tracing_scene.h"
 #include "computer/words/words_scene.h"
 #include "minigames/dino/dino_scene.h"
 #include "minigames/ducks/ducks_scene.h"
@@ -39,6 +45,9 @@ std::vector<eng::SceneInfo> buildList() {
         {sums::SCENE_NAME, sums::buildSumsScene},
         {balloons::SCENE_NAME, balloons::buildBalloonsScene},
         {frogjumps::SCENE_NAME, frogjumps::buildFrogJumpsScene},
+        {tracing::SCENE_NAME, tracing::buildTracingScene},
+        {paint::SCENE_NAME, paint::buildPaintScene},
+        {fingerpaint::SCENE_NAME, fingerpaint::buildFingerPaintScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},
