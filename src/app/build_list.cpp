@@ -2,6 +2,7 @@
 
 #include "app/demo/demo_scene.h"
 #include "computer/words/words_scene.h"
+#include "minigames/hamster/hamster_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
 #include "minigames/touchlab/touchlab_scene.h"
 #include "shell/menu/menu_scene.h"
@@ -15,6 +16,7 @@ std::vector<eng::SceneInfo> buildList() {
         {"Menu", shell::buildMainMenu},
         {"WordsLandscape", words::buildWordsScene},
         {"PendulumLandscape", pendulum::buildPendulumScene},
+        {"RunnerHamsterLandscape", hamster::buildRunnerHamsterScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},
