@@ -2,6 +2,7 @@
 
 #include "app/demo/demo_scene.h"
 #include "computer/words/words_scene.h"
+#include "minigames/constellations/constellations_scene.h"
 #include "minigames/hamster/hamster_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
 #include "minigames/touchlab/touchlab_scene.h"
@@ -17,6 +18,7 @@ std::vector<eng::SceneInfo> buildList() {
         {"WordsLandscape", words::buildWordsScene},
         {"PendulumLandscape", pendulum::buildPendulumScene},
         {"RunnerHamsterLandscape", hamster::buildRunnerHamsterScene},
+        {"ConstellationsLandscape", constellations::buildConstellationsScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},
