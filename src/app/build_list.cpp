@@ -1,6 +1,12 @@
 #include "app/build_list.h"
 
 #include "app/demo/demo_scene.h"
+#include "computer/abc/abc_scene.h"
+#include "computer/buildsentence/build_sentence_scene.h"
+#include "computer/completesentence/complete_sentence_scene.h"
+#include "computer/letters/letters_scene.h"
+#include "computer/listening/listening_scene.h"
+#include "computer/search/search_scene.h"
 #include "computer/words/words_scene.h"
 #include "minigames/constellations/constellations_scene.h"
 #include "minigames/hamster/hamster_scene.h"
@@ -17,6 +23,12 @@ std::vector<eng::SceneInfo> buildList() {
         {"Menu", shell::buildMainMenu},
         {"WordsLandscape", words::buildWordsScene},
         {"PendulumLandscape", pendulum::buildPendulumScene},
+        {letters::SCENE_NAME, letters::buildLettersScene},
+        {abc::SCENE_NAME, abc::buildABCScene},
+        {completesentence::SCENE_NAME, completesentence::buildCompleteSentenceScene},
+        {buildsentence::SCENE_NAME, buildsentence::buildBuildSentenceScene},
+        {listening::SCENE_NAME, listening::buildListeningScene},
+        {search::SCENE_NAME, search::buildSearchScene},
         {"RunnerHamsterLandscape", hamster::buildRunnerHamsterScene},
         {"ConstellationsLandscape", constellations::buildConstellationsScene},
         // Developer scenes, not in the menu.

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "app/resource_paths.h"
 #include "engine/audio/audio.h"
 #include "engine/core/display.h"
 #include "engine/render/renderer.h"
@@ -61,7 +62,7 @@ int run(const Options& options, std::vector<eng::SceneInfo> buildList) {
     }
     if (o.engine.resourcesDir == "resources") {
         if (char* base = SDL_GetBasePath()) {
-            o.engine.resourcesDir = std::string(base) + "resources";
+            o.engine.resourcesDir = findResources(base);
             SDL_free(base);
         }
     }
