@@ -13,6 +13,7 @@
 #include "engine/render/renderer.h"
 #include "engine/input/input.h"
 #include "engine/input/script.h"
+#include "shell/loading/game_loading_screen.h"
 
 namespace app {
 
@@ -117,6 +118,9 @@ int run(const Options& options, std::vector<eng::SceneInfo> buildList) {
         for (auto& s : o.screenshots) display.requestScreenshot(s.time, s.path);
         engine.setBuildList(std::move(buildList));
         engine.loadSceneNow(start);
+        // A run started in a game (--scene) has not passed the menu, which makes the loading screen
+        // that home and back leave through.
+        if (start > GameLoadingScreen::MENU_SCENE) makeLoadingScreen(engine);
 
         const double dt = engine.frameTime();
         uint64_t last = SDL_GetPerformanceCounter();

@@ -152,3 +152,20 @@ TEST(Automation, TermEndsAHeadlessRunCleanly) {
     EXPECT_TRUE(eng::Prefs::parse(readAll(data + "/prefs.json"), prefs, error)) << error;
     EXPECT_FALSE(prefs.empty());
 }
+
+TEST(Automation, AGameStartedWithSceneIsLeftToTheMenuByBack) {
+    testkit::TempDir dir;
+    std::string input = dir.path() + "/in.jsonl", trace = dir.path() + "/t.jsonl";
+    { std::ofstream(input) << R"({"t":2.0,"back":true})" "\n"; }
+    ASSERT_EQ(runPlaydesk("--headless --scene PendulumLandscape --seconds 8 --data-dir " + dir.path() + "/data --input " +
+                          input + " --trace " + trace + " --resources " + PLAYDESK_RESOURCES_DIR),
+              0);
+    std::vector<std::string> scenes;
+    std::istringstream lines(readAll(trace));
+    std::string line;
+    while (std::getline(lines, line)) {
+        auto j = nlohmann::json::parse(line);
+        if (j.value("kind", "") == "scene") scenes.push_back(j["name"]);
+    }
+    EXPECT_EQ(scenes, (std::vector<std::string>{"PendulumLandscape", "Menu"}));
+}
