@@ -319,3 +319,22 @@ TEST(GameControllerWords, ATableWithoutTheLanguagePlaysInEnglish) {
     EXPECT_NE(s.game->indexActualWordGameWords, k);
     EXPECT_EQ(s.h.errors(), "");
 }
+
+// A long game meets every word: the pictures of the words already played are not all held (a long
+// run grew by megabytes, one picture per new word).
+TEST(GameControllerWords, OnlyThePictureShownIsHeld) {
+    WordsScene s;
+    afterInstruction(s);
+    std::set<int> seen;
+    for (int w = 0; w < 8; ++w) {
+        seen.insert(s.game->indexActualWordGameWords);
+        s.typeWord();
+        s.waitForNextWord();
+    }
+    ASSERT_GE(seen.size(), 8u);
+    int held = 0;
+    for (auto& slot : s.ui->ImageObjectABC) held += slot.loaded();
+    EXPECT_LE(held, 1);
+    EXPECT_TRUE(s.game->imageQuestionGameWords->sprite().valid());
+    EXPECT_EQ(s.h.errors(), "");
+}

@@ -221,7 +221,7 @@ TextSystem::TextSystem(Engine& engine) : engine_(engine) {
 TextSystem::~TextSystem() {
     cache_.clear();
     for (auto& [k, f] : fonts_)
-        if (f.font) TTF_CloseFont(f.font);
+        if (f) TTF_CloseFont(f);
     if (ttf_) TTF_Quit();
 }
 
@@ -230,16 +230,6 @@ void TextSystem::phase(Phase p) {
     int64_t now = engine_.time().frameCount;
     if (now % 60 != 0) return;
     std::erase_if(cache_, [&](auto& kv) { return now - kv.second.lastUsed > 600; });
-    // Every size a label passes through (best fit, a growing word) opens the font at that size, with
-    // its own glyph cache: sizes unused for a while are closed, or a long run keeps them all.
-    for (auto it = fonts_.begin(); it != fonts_.end();) {
-        if (now - it->second.lastUsed > 600) {
-            if (it->second.font) TTF_CloseFont(it->second.font);
-            it = fonts_.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 std::string TextSystem::fontFile(const std::string& resourcePath, FontStyle style) {
@@ -288,6 +278,10 @@ std::vector<std::string> TextSystem::fontCandidates(const std::string& resourceP
         std::error_code ec;
         if (std::filesystem::exists(sys, ec)) out.push_back(sys);
     }
+    return out;
+}
+
+const std::string& TextSystem::anySystemFont() {
     if (!anySystemFont_) {
         anySystemFont_ = std::string();
         static const char* roots[] = {"/usr/share/fonts", "/usr/local/share/fonts", "/System/Library/Fonts",
@@ -312,7 +306,7 @@ std::vector<std::string> TextSystem::fontCandidates(const std::string& resourceP
             return rank(a) < rank(b);
         });
         for (auto& f : found) {
-            if (f == first || std::find(out.begin(), out.end(), f) != out.end()) continue;
+            if (brokenFiles_.count(f)) continue;
             if (TTF_Font* probe = openDrawable(f, 24)) {
                 TTF_CloseFont(probe);
                 *anySystemFont_ = f;
@@ -320,9 +314,7 @@ std::vector<std::string> TextSystem::fontCandidates(const std::string& resourceP
             }
         }
     }
-    if (!anySystemFont_->empty() && std::find(out.begin(), out.end(), *anySystemFont_) == out.end())
-        out.push_back(*anySystemFont_);
-    return out;
+    return *anySystemFont_;
 }
 
 TTF_Font* TextSystem::openDrawable(const std::string& file, int px) {
@@ -349,17 +341,20 @@ TTF_Font* TextSystem::font(const std::string& resourcePath, int px, bool bold, b
     px = std::clamp(px, 1, 512);
     FontStyle st = bold && italic ? FontStyle::BoldItalic : bold ? FontStyle::Bold : italic ? FontStyle::Italic : FontStyle::Normal;
     auto key = std::make_tuple(resourcePath, px, int(st));
-    int64_t now = engine_.time().frameCount;
-    if (auto it = fonts_.find(key); it != fonts_.end()) {
-        it->second.lastUsed = now;
-        return it->second.font;
-    }
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     // The file that drew before is used again, so that a broken one is not tried at every size.
     auto openStyle = [&](FontStyle style) -> TTF_Font* {
         std::string ck = resourcePath + '\x1f' + std::to_string(int(style));
         if (auto c = chosen_.find(ck); c != chosen_.end())
             return c->second.empty() ? nullptr : TTF_OpenFont(c->second.c_str(), px);
-        for (auto& file : fontCandidates(resourcePath, style)) {
+        auto candidates = fontCandidates(resourcePath, style);
+        for (size_t i = 0; i <= candidates.size(); ++i) {
+            // Any font of the system is looked for only when the better ones failed.
+            if (i == candidates.size()) {
+                if (style != FontStyle::Normal || anySystemFont().empty()) break;
+                candidates.push_back(anySystemFont());
+            }
+            const std::string& file = candidates[i];
             if (brokenFiles_.count(file)) continue;
             if (TTF_Font* f = openDrawable(file, px)) {
                 chosen_[ck] = file;
@@ -383,7 +378,7 @@ TTF_Font* TextSystem::font(const std::string& resourcePath, int px, bool bold, b
         warnedFont_ = true;
         engine_.log().error("No font draws text for " + resourcePath + ": the bundled font and every font of the system failed");
     }
-    fonts_[key] = {f, now};
+    fonts_[key] = f;
     return f;
 }
 
