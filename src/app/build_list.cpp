@@ -4,6 +4,7 @@
 #include "computer/words/words_scene.h"
 #include "minigames/dino/dino_scene.h"
 #include "minigames/ducks/ducks_scene.h"
+#include "minigames/knockknock/knockknock_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
 #include "minigames/touchlab/touchlab_scene.h"
 #include "shell/menu/menu_scene.h"
@@ -19,6 +20,7 @@ std::vector<eng::SceneInfo> buildList() {
         {"PendulumLandscape", pendulum::buildPendulumScene},
         {"DinoMeteoriteLandscape", dino::buildDinoScene},
         {"DuckShooterLandscape", ducks::buildDuckShooterScene},
+        {"KnockKnockLandscape", knockknock::buildKnockKnockScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},
