@@ -6,6 +6,7 @@
 #include "minigames/ducks/ducks_scene.h"
 #include "minigames/knockknock/knockknock_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
+#include "minigames/surprisebox/surprisebox_scene.h"
 #include "minigames/touchlab/touchlab_scene.h"
 #include "shell/menu/menu_scene.h"
 #include "shell/startup/scenes.h"
@@ -21,6 +22,7 @@ std::vector<eng::SceneInfo> buildList() {
         {"DinoMeteoriteLandscape", dino::buildDinoScene},
         {"DuckShooterLandscape", ducks::buildDuckShooterScene},
         {"KnockKnockLandscape", knockknock::buildKnockKnockScene},
+        {"SurpriseBoxLandscape", surprisebox::buildSurpriseBoxScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},
