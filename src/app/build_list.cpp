@@ -4,6 +4,7 @@
 #include "computer/words/words_scene.h"
 #include "minigames/dino/dino_scene.h"
 #include "minigames/ducks/ducks_scene.h"
+#include "minigames/fishing/fishing_scene.h"
 #include "minigames/knockknock/knockknock_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
 #include "minigames/surprisebox/surprisebox_scene.h"
@@ -21,6 +22,7 @@ std::vector<eng::SceneInfo> buildList() {
         {"PendulumLandscape", pendulum::buildPendulumScene},
         {"DinoMeteoriteLandscape", dino::buildDinoScene},
         {"DuckShooterLandscape", ducks::buildDuckShooterScene},
+        {"FishingLandscape", fishing::buildFishingScene},
         {"KnockKnockLandscape", knockknock::buildKnockKnockScene},
         {"SurpriseBoxLandscape", surprisebox::buildSurpriseBoxScene},
         // Developer scenes, not in the menu.
