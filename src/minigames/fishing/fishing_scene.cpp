@@ -9,6 +9,7 @@
 #include "engine/physics/joints2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/particles.h"
+#include "engine/render/shapes.h"
 #include "engine/render/sprite_renderer.h"
 #include "minigames/fishing/fishing.h"
 #include "shell/minigame_scene.h"
@@ -83,6 +84,17 @@ void buildFishingScene(eng::Engine& e) {
     if (auto* sr = bg->get<eng::SpriteRenderer>(); sr->sprite().valid()) {
         Vec2 size = sr->drawnSize();
         bg->setLocalScale(std::max(19.2f / std::max(size.x, 0.01f), 10.8f / std::max(size.y, 0.01f)));
+    }
+
+    // Ground below the picture for screens taller than 16:9.
+    {
+        eng::Object* ground = e.create("ground-fill");
+        ground->setPosition({0, -8.0f, 10});
+        ground->setLocalScale(Vec3{30, 5.6f, 1});
+        auto* sr = ground->add<eng::SpriteRenderer>();
+        sr->setSprite(eng::shapes::roundedRectSprite(100, 100, 1, Color::rgba8(0x7d, 0xd3, 0x5c)));
+        sr->setSortingLayerName("Background");
+        sr->setSortingOrder(-1);
     }
 
     eng::Object* game = e.create("MgFishingGameController");

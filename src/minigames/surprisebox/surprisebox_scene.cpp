@@ -6,6 +6,7 @@
 #include "engine/anim/skeleton_animation.h"
 #include "engine/audio/audio.h"
 #include "engine/render/particles.h"
+#include "engine/render/shapes.h"
 #include "engine/render/sprite_renderer.h"
 #include "localisation/multilanguage_manager.h"
 #include "minigames/knockknock/knockknock.h"
@@ -61,6 +62,17 @@ void buildSurpriseBoxScene(eng::Engine& e) {
     if (auto* sr = bg->get<eng::SpriteRenderer>(); sr->sprite().valid()) {
         Vec2 size = sr->drawnSize();
         bg->setLocalScale(std::max(19.2f / std::max(size.x, 0.01f), 10.8f / std::max(size.y, 0.01f)) * 1.1f);
+    }
+
+    // Ground below the picture for screens taller than 16:9.
+    {
+        eng::Object* ground = e.create("ground-fill");
+        ground->setPosition({0, -8.5f, 10});
+        ground->setLocalScale(Vec3{30, 5.6f, 1});
+        auto* sr = ground->add<eng::SpriteRenderer>();
+        sr->setSprite(eng::shapes::roundedRectSprite(100, 100, 1, Color::rgba8(0xb5, 0x70, 0x3f)));
+        sr->setSortingLayerName("Background");
+        sr->setSortingOrder(-1);
     }
 
     // Positions of the shows.
