@@ -213,3 +213,25 @@ TEST(KnockKnock, DisablingTheBellHidesTheHamsterAndShutsTheDoor) {
     d.h.seconds(3);
     EXPECT_EQ(d.h.errors(), "");
 }
+
+TEST(KnockKnock, ATapOnTheWallAnswersWithASoftTapAndCountsNothing) {
+    Door d;
+    auto [wx, wy] = d.screenOf({-6, 3, 0});
+    d.h.tap(wx, wy);
+    d.h.frames(2);
+    int soft = 0, knocks = 0;
+    for (auto& r : d.h.trace().recordsOf("clip")) {
+        soft += r.value("clip", "") == "Sounds/tap-soft";
+        knocks += r.value("clip", "") == "Sounds/knock";
+    }
+    EXPECT_EQ(soft, 1);
+    EXPECT_EQ(knocks, 0);
+    EXPECT_EQ(d.bell->bellCount, 0);
+    // A tap on the door is no wall tap.
+    auto [dx, dy] = d.screenOf({0, -0.5f, 0});
+    d.h.tap(dx, dy);
+    d.h.frames(2);
+    soft = 0;
+    for (auto& r : d.h.trace().recordsOf("clip")) soft += r.value("clip", "") == "Sounds/tap-soft";
+    EXPECT_EQ(soft, 1);
+}

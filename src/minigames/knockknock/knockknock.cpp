@@ -5,6 +5,7 @@
 #include "engine/render/camera.h"
 #include "engine/tween/audio_tweens.h"
 #include "engine/tween/tween.h"
+#include "input/pointer.h"
 #include "input/touch_handler_extended.h"
 
 using eng::Vec2;
@@ -257,6 +258,22 @@ eng::Routine TimbreController::doorScene() {
     CanTouch = true;
     Eventing = false;
     if (particleTomatoSplash) particleTomatoSplash->object().setActive(false);
+}
+
+// ---- taps elsewhere ----
+
+void WallTaps::onTouchBegan(int f, Vec2 p) {
+    if (touchinput::colliderObjectAt(engine(), p)) return;  // the door or the bell
+    if (touchinput::interfaceElementAt(engine(), touchinput::fingerScreenPosition(engine(), f))) return;
+    if (eng::ParticleSystem* d = dust.get()) {
+        d->object().setPosition({p.x, p.y, 0});
+        d->stop(eng::StopBehavior::StopEmittingAndClear);
+        d->play();
+    }
+    if (eng::AudioSource* a = audio.get()) {
+        a->pitch = engine().random().range(0.9f, 1.2f);
+        a->play();
+    }
 }
 
 // ---- onlookers ----

@@ -9,6 +9,7 @@
 #include "engine/audio/source.h"
 #include "engine/render/particles.h"
 #include "input/touch_game_object.h"
+#include "input/touch_handler_interface.h"
 #include "presentation/animation_components.h"
 #include "shell/minigame_base.h"
 
@@ -82,6 +83,19 @@ private:
     eng::Routine ring();
     eng::Routine doorScene();
     void playOn(const std::shared_ptr<eng::AudioClip>& clip, float pitch);
+};
+
+// A tap on the house away from the door and the bell: a little dust and a soft tap, so no touch is lost.
+class WallTaps : public TouchHandlerInterface {
+public:
+    eng::Ref<eng::ParticleSystem> dust;
+    eng::Ref<eng::AudioSource> audio;
+
+    void onTouchBegan(int touchFingerId, eng::Vec2 touchPosition) override;
+    void ontouchStationary(int, eng::Vec2) override {}
+    void onTouchMoved(int, eng::Vec2) override {}
+    void onTouchEnded(int, eng::Vec2) override {}
+    void onTouchPressed(int, eng::Vec2) override {}
 };
 
 class People : public eng::Copyable<People> {

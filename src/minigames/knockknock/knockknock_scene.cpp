@@ -187,6 +187,23 @@ void buildKnockKnockScene(eng::Engine& e) {
         if (ref) ref->TouchTimbre();
     });
 
+    eng::Object* wallObj = e.create("WallTaps");
+    auto* wall = wallObj->add<WallTaps>();
+    eng::Object* wallDust = e.create("dust", wallObj);
+    auto* puff = wallDust->add<eng::ParticleSystem>();
+    eng::particles::dust(*puff);
+    puff->main.looping = false;
+    puff->main.duration = 0.1f;
+    puff->main.playOnAwake = false;
+    puff->emission.rateOverTime = 0;
+    puff->emission.bursts = {{0, 8, 1, 0.5f}};
+    puff->setSortingOrder(30);
+    wall->dust = puff;
+    wall->audio = wallObj->add<eng::AudioSource>();
+    wall->audio->playOnAwake = false;
+    wall->audio->volume = 0.6f;
+    wall->audio->clip = audio.load("Sounds/tap-soft");
+
     eng::Object* gameObject = e.create("GameControllerKnockKnock");
     gameObject->add<eng::AudioSource>()->playOnAwake = false;
     auto* gc = gameObject->add<GameControllerKnockKnock>();
