@@ -335,3 +335,25 @@ TEST(Fishing, AMinuteOfRandomDragsLandsEveryCaughtFishInTheBasket) {
     EXPECT_FALSE(p.stick->moving);
     EXPECT_EQ(p.h.errors(), "");
 }
+
+TEST(Fishing, ATapThatMissesTheRodRipplesOnTheWaterAndTapsSoftlyAbove) {
+    Pond p;
+    auto count = [&](const char* clip) {
+        int n = 0;
+        for (auto& r : p.h.trace().recordsOf("clip")) n += r.value("clip", "") == clip;
+        return n;
+    };
+    auto* ripples = p.h.engine().findComponent<PondRipples>();
+    ASSERT_NE(ripples, nullptr);
+    ripples->onTouchBegan(0, {-2, -4.6f});
+    p.h.frames(1);
+    EXPECT_EQ(count("Sounds/bubble"), 1);
+    EXPECT_TRUE(ripples->ripple->isPlaying());
+    ripples->onTouchBegan(0, {-2, 3.5f});
+    p.h.frames(1);
+    EXPECT_EQ(count("Sounds/tap-soft"), 1);
+    // On the rod: the rod's own business.
+    ripples->onTouchBegan(0, p.rod().xy() + p.grip);
+    p.h.frames(1);
+    EXPECT_EQ(count("Sounds/bubble") + count("Sounds/tap-soft"), 2);
+}

@@ -647,10 +647,14 @@ eng::Routine BasketController::MovePos() {
 
 // ---- ripples ----
 
-void PondRipples::onTouchBegan(int, Vec2 p) {
-    if (p.y > waterTop) return;
+void PondRipples::onTouchBegan(int f, Vec2 p) {
     if (eng::Object* hit = touchinput::colliderObjectAt(engine(), p); hit && rod && (hit == rod.get() || hit->isChildOf(rod.get())))
         return;
+    if (touchinput::interfaceElementAt(engine(), touchinput::fingerScreenPosition(engine(), f))) return;
+    if (p.y > waterTop) {
+        if (audioDry) audioDry->play();
+        return;
+    }
     if (ripple) {
         ripple->object().setPosition({p.x, p.y, 0});
         ripple->stop(eng::StopBehavior::StopEmittingAndClear);

@@ -173,11 +173,14 @@ public:
     eng::Routine MovePos();
 };
 
-// A touch on the water that misses the rod: a ripple and a soft sound, so no tap is lost.
+// A touch that misses the rod: a ripple and a soft sound on the water, a soft tap above it, so no tap
+// is lost.
 class PondRipples : public TouchHandlerInterface {
 public:
     eng::Ref<eng::ParticleSystem> ripple;
     eng::Ref<eng::AudioSource> audio;
+    // Above the water: a soft tap only.
+    eng::Ref<eng::AudioSource> audioDry;
     eng::Ref<eng::Object> rod;
     float waterTop = 0;
 

@@ -245,6 +245,8 @@ void buildFishingScene(eng::Engine& e) {
     ripples->ripple = effect(e, "ripple", ripplesObj, eng::particles::splash, 18);
     ripples->ripple->main.startSize = {0.12f, 0.3f};
     ripples->audio = source(e, ripplesObj, "Sounds/bubble", 0.5f);
+    eng::Object* dry = e.create("dry", ripplesObj);
+    ripples->audioDry = source(e, dry, "Sounds/tap-soft", 0.6f);
     ripples->rod = rod;
     ripples->waterTop = -0.2f;
 
