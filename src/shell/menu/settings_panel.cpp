@@ -128,7 +128,11 @@ void GrownUpsSettings::refresh() {
         playTimeState->setText(limit == 0 ? text("settings_off") : minutes);
     }
     if (playTimeButton) playTimeButton->setColor(limit == 0 ? kOff : kOn);
-    if (playMoreButton) playMoreButton->setActive(shell::PlayTime::restDue(engine()));
+    bool more = shell::PlayTime::restDue(engine());
+    if (playMoreButton) playMoreButton->setActive(more);
+    // "Played" alone sits in the middle.
+    if (playedButton)
+        if (auto* rt = playedButton->get<eng::RectTransform>()) rt->setAnchoredPosition({more ? -260.0f : 0.0f, 130});
 }
 
 GrownUpsSettings* makeSettingsPanel(eng::Engine& e) {
@@ -220,6 +224,7 @@ GrownUpsSettings* makeSettingsPanel(eng::Engine& e) {
     });
     click(more);
     settings->playMoreButton = eng::Ref<eng::Object>(more);
+    settings->playedButton = eng::Ref<eng::Object>(playedButton);
 
     eng::Object* close = &rect(e, card, "Close", {1, 1}, {-60, -60}, {100, 100})->object();
     shell::ui::image(close, "Pictures/UI/close");

@@ -16,6 +16,7 @@ public:
     eng::Ref<eng::Text> playTimeState;
     eng::Ref<eng::Image> playTimeButton;
     eng::Ref<eng::Object> playMoreButton;  // shown while the day's limit is reached
+    eng::Ref<eng::Object> playedButton;
     eng::Ref<PlayedPage> played;
 
     void open();
