@@ -13,6 +13,7 @@ int PlayTime::limitMinutes(eng::Engine& engine) {
     int v = engine.prefs().getInt(LIMIT_KEY, 0);
     if (std::find(CHOICES.begin(), CHOICES.end(), v) == CHOICES.end()) {
         engine.log().warning("Play time: stored limit " + std::to_string(v) + " is not a choice; no limit");
+        engine.prefs().setInt(LIMIT_KEY, 0);  // said once, not at every check
         return 0;
     }
     return v;

@@ -24,6 +24,11 @@ void RestScreen::start() {
 }
 
 eng::Routine RestScreen::greet() {
+    co_await eng::nextFrame();
+    if (Model::MusicManager* m = Model::MusicManager::instance.get(); m && music) {
+        m->tracks = {music};
+        if (m->isEnabled()) m->playTrack(0, 1.0f);
+    }
     co_await eng::seconds(voiceDelay);
     speak();
 }
@@ -142,20 +147,16 @@ void build(eng::Engine& e, bool replacesMenu) {
         screen->voices[i] = e.system<eng::Audio>().load(std::string("Game/MultilangSounds/") + folders[i] + "/" + RestScreen::VOICE);
     teddy->add<TeddyTouch>()->screen = eng::Ref<RestScreen>(screen);
 
-    // Soft music instead of the menu's.
-    if (Model::MusicManager* m = Model::MusicManager::instance.get()) {
-        m->tracks = {e.system<eng::Audio>().load("Music/calm")};
-        if (m->isEnabled()) m->playTrack(0, 1.0f);
-    } else {
+    // Soft music instead of the menu's, from the first frame (its clip decodes when it starts).
+    screen->music = e.system<eng::Audio>().load("Music/calm");
+    if (!Model::MusicManager::instance) {
         eng::Object* o = e.create("[Music]");
         auto* src = o->add<eng::AudioSource>();
         src->clip = e.system<eng::Audio>().load("Music/menu");
         src->loop = true;
         src->volume = 0.45f;
         src->playOnAwake = false;
-        auto* made = o->add<Model::MusicManager>();
-        made->tracks = {e.system<eng::Audio>().load("Music/calm")};
-        if (made->isEnabled()) made->playTrack(0, 1.0f);
+        o->add<Model::MusicManager>();
     }
 
     // Only the grown-ups' gate leads on.

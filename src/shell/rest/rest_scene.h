@@ -14,6 +14,7 @@ public:
     bool replacesMenu = false;
     eng::Ref<eng::AudioSource> voice;
     std::shared_ptr<eng::AudioClip> voices[3];  // 0 English, 1 Spanish, 2 Portuguese
+    std::shared_ptr<eng::AudioClip> music;  // the soft track
     float voiceDelay = 0.8f;
 
     void start() override;
