@@ -79,6 +79,9 @@ void TarveloAnalytics::onDestroy() {
     // The live instance goes only when the app quits: that is the end of the session.
     if (instance.get() != this || quitReported_) return;
     quitReported_ = true;
+    // Quitting inside a minigame: its time still counts for the day.
+    if (inGame_) UsageRecord::get(engine()).add(playingMinigame, int(currentGameSeconds()));
+    inGame_ = false;
     float time = float(engine().time().unscaledTime);  // seconds since start, as a float clock reads
     PushCustonEvent("session", {{"time", double(time)},
                                 {"interstitial-count", int64_t(interstitialCount)},

@@ -120,3 +120,18 @@ TEST(UsageRecord, LeavingAMinigameWritesItsVisitAndTheRecordSurvivesARestart) {
     EXPECT_EQ(again.entries()[0].seconds, s);
     EXPECT_EQ(again.entries()[0].end, r.clock);
 }
+
+TEST(UsageRecord, QuittingInsideAMinigameStillRecordsItsTime) {
+    Record r;
+    TarveloAnalytics::Init(r.h.engine());
+    r.h.frames(1);
+    TarveloAnalytics::instance->SetPlayingGame("Clock", float(r.h.engine().time().time));
+    r.h.seconds(12);
+    r.h.restart();
+    UsageRecord& again = UsageRecord::get(r.h.engine());
+    again.setClock([&] { return r.clock; });
+    again.setUtcOffset(0);
+    ASSERT_EQ(again.entries().size(), 1u);
+    EXPECT_EQ(again.entries()[0].game, "Clock");
+    EXPECT_EQ(again.entries()[0].seconds, 12);
+}
