@@ -118,7 +118,10 @@ void build(eng::Engine& e, bool replacesMenu) {
         bg->setLocalScale(std::max(24.0f / std::max(size.x, 0.01f), 10.8f / std::max(size.y, 0.01f)));
         sr->setSortingLayerName("Background");
     }
-    eng::Object* moon = sprite(e, "Moon", "Pictures/Rest/moon", {-4.2f, 2.6f, 0}, 1.8f, 1);
+    // Narrow screens show less of the world: the moon stays in the picture.
+    float aspect = float(e.screenWidth()) / float(std::max(1, e.screenHeight()));
+    float halfWidth = 5.0f * aspect;
+    eng::Object* moon = sprite(e, "Moon", "Pictures/Rest/moon", {-std::min(4.2f, halfWidth - 1.3f), aspect < 1 ? 1.6f : 2.6f, 0}, 1.8f, 1);
     eng::tween::localRotateTo(moon, {0, 0, 8}, 3.0f).setLoops(-1, eng::LoopType::Yoyo).setEase(eng::Ease::InOutSine);
     eng::Object* teddy = sprite(e, "Teddy", "Pictures/Rest/teddy", {0, -1.5f, 0}, 3.8f, 3);
     // Slow breathing.
@@ -133,7 +136,8 @@ void build(eng::Engine& e, bool replacesMenu) {
 
     eng::Canvas* layer = ui::overlay(e, "RestCanvas", 10);
     eng::Object* canvas = &layer->object();
-    ui::localized(&ui::rect(e, canvas, "Title", {0.5f, 1}, {0, -120}, {1300, 150})->object(), "rest_title", 100,
+    float titleWidth = std::clamp(1080.0f * aspect - 2 * 170.0f, 300.0f, 1300.0f);
+    ui::localized(&ui::rect(e, canvas, "Title", {0.5f, 1}, {0, -120}, {titleWidth, 150})->object(), "rest_title", 100,
                   Color::rgba8(255, 244, 214), eng::TextAnchor::MiddleCenter, true);
 
     eng::Object* holder = e.create("RestScreen");
