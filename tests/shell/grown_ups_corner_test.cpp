@@ -206,6 +206,7 @@ TEST(PlayTime, TheLimitEndsTheMinigameAndTheRestScreenLetsOnlyTheGateLeadOn) {
     c.openMenu();
     c.h.seconds(1);
     ASSERT_FALSE(c.resting());
+    TarveloAnalytics::instance->_interstitial_counter = 2;  // this return would show one
     c.tapOn(c.find("icon-Pendulum-Landscape"));
     c.h.seconds(3);
     ASSERT_EQ(c.engine().activeSceneName(), "PendulumLandscape");
@@ -217,6 +218,9 @@ TEST(PlayTime, TheLimitEndsTheMinigameAndTheRestScreenLetsOnlyTheGateLeadOn) {
     EXPECT_TRUE(c.h.log().contains("Play time: the day's limit is reached; time for a rest", eng::LogLevel::Info));
     EXPECT_EQ(c.clips("ENG/rest_time"), 1u);
     EXPECT_GE(c.record().secondsOn(kToday), 15 * 60);
+    // An interstitial was due, but the way to a rest shows none.
+    for (auto& r : c.h.trace().recordsOf("ad"))
+        EXPECT_FALSE(r.value("op", "") == "show" && r.value("format", "") == "interstitial") << r.dump();
 
     // A child taps everywhere and presses back: still resting.
     std::mt19937 rng(5);

@@ -72,6 +72,8 @@ void PlayTimeGuard::update() {
     if (!PlayTime::restDue(engine())) return;
     engine().log().info("Play time: the day's limit is reached; time for a rest");
     HomeButtonScript::OnChangeScene(engine());
+    // The way to a rest shows no full-screen ad.
+    HomeButtonScript::showingInterstitial(engine()) = false;
 }
 
 }  // namespace shell
