@@ -15,8 +15,10 @@
 #include "computer/sums/sums_scene.h"
 #include "computer/tracing/tracing_scene.h"
 #include "computer/words/words_scene.h"
+#include "minigames/constellations/constellations_scene.h"
 #include "minigames/dino/dino_scene.h"
 #include "minigames/ducks/ducks_scene.h"
+#include "minigames/hamster/hamster_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
 #include "minigames/touchlab/touchlab_scene.h"
 #include "shell/menu/menu_scene.h"
@@ -46,6 +48,8 @@ std::vector<eng::SceneInfo> buildList() {
         {tracing::SCENE_NAME, tracing::buildTracingScene},
         {paint::SCENE_NAME, paint::buildPaintScene},
         {fingerpaint::SCENE_NAME, fingerpaint::buildFingerPaintScene},
+        {"RunnerHamsterLandscape", hamster::buildRunnerHamsterScene},
+        {"ConstellationsLandscape", constellations::buildConstellationsScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},

@@ -79,6 +79,31 @@ TEST(InputScript, BadLinesShowTheExpectedForm) {
     }
 }
 
+// Numbers that do not fit the field they go into are refused before any conversion.
+TEST(InputScript, OutOfRangeNumbersAreRefusedByName) {
+    struct Case {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {R"({"t":1,"touch":{"id":1e37,"phase":"began"}})", "finger id"},
+        {R"({"t":1,"touch":{"id":-5,"phase":"began"}})", "finger id"},
+        {R"({"t":1,"touch":{"id":1.5,"phase":"began"}})", "finger id"},
+        {R"({"t":1,"touch":{"id":"two","phase":"began"}})", "finger id"},
+        {R"({"t":1,"touch":{"id":0,"phase":"began","x":1e300}})", "x"},
+        {R"({"t":1,"mouse":{"phase":"down","y":-1e39}})", "y"},
+    };
+    for (auto& c : cases) {
+        InputScript s;
+        std::string err;
+        EXPECT_FALSE(s.parse(c.line, err)) << c.line;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_NE(err.find("line 1"), std::string::npos) << err;
+    }
+    InputScript ok;
+    std::string err;
+    EXPECT_TRUE(ok.parse(R"({"t":1,"touch":{"id":31,"phase":"began","x":1,"y":0}})", err)) << err;
+}
+
 TEST(Input, TouchThatBeginsAndEndsInOneFrameShowsBothPhases) {
     testkit::Headless h;
     h.touchDown(0, 0.5f, 0.5f);
