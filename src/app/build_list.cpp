@@ -25,6 +25,7 @@
 #include "minigames/surprisebox/surprisebox_scene.h"
 #include "minigames/touchlab/touchlab_scene.h"
 #include "shell/menu/menu_scene.h"
+#include "shell/rest/rest_scene.h"
 #include "shell/startup/scenes.h"
 
 namespace app {
@@ -58,6 +59,8 @@ std::vector<eng::SceneInfo> buildList() {
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},
+        // The rest screen of the daily play-time limit, on its own (the menu shows it when due).
+        {"Rest", shell::buildRestScene},
     };
 }
 
