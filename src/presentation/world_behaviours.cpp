@@ -188,6 +188,8 @@ void FixedSkeletonUtilityEyeConstraint::awake() {
 }
 
 void FixedSkeletonUtilityEyeConstraint::doUpdate() {
+    // Eyes given after creation (a scene or code setting them later) take their rest places now.
+    if (origins.size() != eyes.size()) awake();
     if (target) targetPosition = target->position();
     const eng::Mat4& toWorld = object().localToWorld();
     eng::Vec3 d = targetPosition - toWorld.point(centerPoint);
