@@ -12,6 +12,7 @@
 #include "computer/tracing/tracing_scene.h"
 #include "computer/words/words_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
+#include "minigames/propslab/propslab_scene.h"
 #include "minigames/touchlab/touchlab_scene.h"
 #include "shell/menu/menu_scene.h"
 #include "shell/startup/scenes.h"
@@ -35,6 +36,7 @@ std::vector<eng::SceneInfo> buildList() {
         {fingerpaint::SCENE_NAME, fingerpaint::buildFingerPaintScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
+        {propslab::SCENE_NAME, propslab::buildPropsLabScene},
         {"Demo", demo::buildDemoScene},
     };
 }
