@@ -11,6 +11,7 @@
 #include "computer/search/search_scene.h"
 #include "computer/tracing/tracing_scene.h"
 #include "computer/words/words_scene.h"
+#include "minigames/littleblocks/little_blocks_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
 #include "minigames/propslab/propslab_scene.h"
 #include "minigames/touchlab/touchlab_scene.h"
@@ -34,6 +35,7 @@ std::vector<eng::SceneInfo> buildList() {
         {tracing::SCENE_NAME, tracing::buildTracingScene},
         {paint::SCENE_NAME, paint::buildPaintScene},
         {fingerpaint::SCENE_NAME, fingerpaint::buildFingerPaintScene},
+        {littleblocks::SCENE_NAME, littleblocks::buildLittleBlocksScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {propslab::SCENE_NAME, propslab::buildPropsLabScene},
