@@ -11,6 +11,7 @@
 #include "computer/search/search_scene.h"
 #include "computer/tracing/tracing_scene.h"
 #include "computer/words/words_scene.h"
+#include "minigames/cleanscreen/clean_screen_scene.h"
 #include "minigames/littleblocks/little_blocks_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
 #include "minigames/propslab/propslab_scene.h"
@@ -36,6 +37,7 @@ std::vector<eng::SceneInfo> buildList() {
         {paint::SCENE_NAME, paint::buildPaintScene},
         {fingerpaint::SCENE_NAME, fingerpaint::buildFingerPaintScene},
         {littleblocks::SCENE_NAME, littleblocks::buildLittleBlocksScene},
+        {cleanscreen::SCENE_NAME, cleanscreen::buildCleanScreenScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {propslab::SCENE_NAME, propslab::buildPropsLabScene},
