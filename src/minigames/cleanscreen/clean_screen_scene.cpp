@@ -63,7 +63,7 @@ eng::Object* makePicture(eng::Engine& e, const PictureSpec& spec, int index) {
     // 1: the dust, hidden under the marks.
     eng::Object* dust = e.create("Dust", pic);
     dust->setLocalPosition({0, 0, -0.2f});
-    dust->setLocalScale(eng::Vec3{1.98f, 2.0f, 1});  // the screen's width, inside the wipe's reach
+    dust->setLocalScale(2.0f);
     auto* ds = dust->add<eng::SpriteRenderer>();
     auto* dl = dust->add<PictureOnShow>();
     dl->path = "Pictures/CleanScreen/dust";
