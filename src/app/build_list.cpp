@@ -15,13 +15,16 @@
 #include "computer/sums/sums_scene.h"
 #include "computer/tracing/tracing_scene.h"
 #include "computer/words/words_scene.h"
+#include "minigames/cleanscreen/clean_screen_scene.h"
 #include "minigames/constellations/constellations_scene.h"
 #include "minigames/dino/dino_scene.h"
 #include "minigames/ducks/ducks_scene.h"
 #include "minigames/fishing/fishing_scene.h"
 #include "minigames/hamster/hamster_scene.h"
 #include "minigames/knockknock/knockknock_scene.h"
+#include "minigames/littleblocks/little_blocks_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
+#include "minigames/propslab/propslab_scene.h"
 #include "minigames/surprisebox/surprisebox_scene.h"
 #include "minigames/touchlab/touchlab_scene.h"
 #include "shell/menu/menu_scene.h"
@@ -56,8 +59,11 @@ std::vector<eng::SceneInfo> buildList() {
         {fingerpaint::SCENE_NAME, fingerpaint::buildFingerPaintScene},
         {"RunnerHamsterLandscape", hamster::buildRunnerHamsterScene},
         {"ConstellationsLandscape", constellations::buildConstellationsScene},
+        {littleblocks::SCENE_NAME, littleblocks::buildLittleBlocksScene},
+        {cleanscreen::SCENE_NAME, cleanscreen::buildCleanScreenScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
+        {propslab::SCENE_NAME, propslab::buildPropsLabScene},
         {"Demo", demo::buildDemoScene},
         // The rest screen of the daily play-time limit, on its own (the menu shows it when due).
         {"Rest", shell::buildRestScene},
