@@ -9,6 +9,7 @@
 #include "computer/search/search_scene.h"
 #include "computer/words/words_scene.h"
 #include "minigames/constellations/constellations_scene.h"
+#include "minigames/frogs/frogs_scene.h"
 #include "minigames/hamster/hamster_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
 #include "minigames/touchlab/touchlab_scene.h"
@@ -31,6 +32,7 @@ std::vector<eng::SceneInfo> buildList() {
         {search::SCENE_NAME, search::buildSearchScene},
         {"RunnerHamsterLandscape", hamster::buildRunnerHamsterScene},
         {"ConstellationsLandscape", constellations::buildConstellationsScene},
+        {"FrogsLandscape", frogs::buildFrogsScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},
