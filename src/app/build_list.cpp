@@ -12,6 +12,7 @@
 #include "minigames/frogs/frogs_scene.h"
 #include "minigames/hamster/hamster_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
+#include "minigames/saucer/saucer_scene.h"
 #include "minigames/touchlab/touchlab_scene.h"
 #include "shell/menu/menu_scene.h"
 #include "shell/startup/scenes.h"
@@ -32,6 +33,7 @@ std::vector<eng::SceneInfo> buildList() {
         {search::SCENE_NAME, search::buildSearchScene},
         {"RunnerHamsterLandscape", hamster::buildRunnerHamsterScene},
         {"ConstellationsLandscape", constellations::buildConstellationsScene},
+        {"AlienAbductionLandscape", saucer::buildAlienAbductionScene},
         {"FrogsLandscape", frogs::buildFrogsScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
