@@ -17,11 +17,13 @@ namespace {
 using eng::Color;
 using eng::Vec3;
 
-// Every layer piece is 24 units wide (1200 px pictures at 50 px a unit); the second piece starts
+// Every layer piece is 24 units wide (1600 px pictures, drawn 1:1 on a 720-line screen); the second
+// piece starts
 // 23.6 to the right, so the two overlap by more than a boost frame's step (the front layer by one
 // period of its grass, 1.2).
 constexpr float kPieceStep = 23.6f;
 constexpr float kFrontStep = 22.8f;
+constexpr float kPixelsPerUnit = 1600.0f / 24.0f;
 // The ground pieces carry the animals' spawn parents at a large scale, so that the placement
 // numbers (thousandths) become world units.
 constexpr float kGroundScaleX = 1500, kGroundScaleY = 1000;
@@ -37,7 +39,7 @@ eng::Object* strip(eng::Engine& e, eng::Object* piece, const std::string& pictur
     eng::Object* o = e.create("strip", piece);
     o->setLocalScale(scale);
     auto* sr = o->add<eng::SpriteRenderer>();
-    sr->setSprite(eng::Sprite::load(e, picture, {0.5f, 0.5f}, 50));
+    sr->setSprite(eng::Sprite::load(e, picture, {0.5f, 0.5f}, kPixelsPerUnit));
     sr->setSortingOrder(order);
     return o;
 }
@@ -71,8 +73,9 @@ void buildAlienAbductionScene(eng::Engine& e) {
     eng::Object* gameObject = e.create("GameControllerMgAlienScene");
 
     // The landscape, far to near.
-    const Layer layers[] = {{"clouds_02", 3.2f, 9, 1},     {"clouds_01", 4.1f, 8.5f, 2},   {"mountain_04", 0.6f, 8, 3},
-                            {"mountain_03", 0.1f, 7.5f, 4}, {"mountain_02", -0.5f, 7, 5},  {"mountain_01", -1.1f, 6.5f, 6},
+    // Each hill strip is 2.2 units tall; its foot hides behind the next one's hills.
+    const Layer layers[] = {{"clouds_02", 3.4f, 9, 1},      {"clouds_01", 4.3f, 8.5f, 2},  {"mountain_04", 1.4f, 8, 3},
+                            {"mountain_03", 0.8f, 7.5f, 4}, {"mountain_02", 0.2f, 7, 5},   {"mountain_01", -0.4f, 6.5f, 6},
                             {"ground", kGroundY, 6, 10},    {"front", -4.9f, 1, 60}};
     std::vector<eng::Ref<eng::Object>> spawnParents(2);
     std::vector<eng::Ref<eng::Object>> trees;
@@ -85,6 +88,19 @@ void buildAlienAbductionScene(eng::Engine& e) {
             float step = std::string(l.name) == "front" ? kFrontStep : kPieceStep;
             piece->setPosition({k * step, l.y, l.z});
             bool ground = std::string(l.name) == "ground";
+            if (std::string(l.name).rfind("clouds", 0) == 0) {
+                // Two clouds a piece.
+                for (float x : {-6.0f, 5.0f}) {
+                    eng::Object* c = e.create("cloud", piece);
+                    c->setLocalPosition({x + (l.order == 1 ? 2.5f : 0.0f), 0, 0});
+                    c->setLocalScale(l.order == 1 ? 0.8f : 1.0f);
+                    auto* sr = c->add<eng::SpriteRenderer>();
+                    sr->setSprite(eng::Sprite::load(e, "Pictures/Saucer/cloud", {0.5f, 0.5f}, kPixelsPerUnit));
+                    sr->setColor(Color::rgba8(255, 255, 255, l.order == 1 ? 190 : 245));
+                    sr->setSortingOrder(l.order);
+                }
+                continue;
+            }
             if (!ground) {
                 strip(e, piece, picture, l.order, {1, 1, 1});
                 if (std::string(l.name) == "mountain_01") {
@@ -93,11 +109,11 @@ void buildAlienAbductionScene(eng::Engine& e) {
                     holder->setLocalScale({1500, 400, 1});
                     for (float x : {-6.5f, 4.0f}) {
                         eng::Object* t = e.create("tree", holder);
-                        t->setPosition({x + k * kPieceStep, l.y + 0.6f, l.z - 0.1f});
+                        t->setPosition({x + k * kPieceStep, l.y + 0.35f, l.z - 0.1f});
                         t->setLocalScale({0.0004625347f, 0.002080444f, 0});
                         auto* sr = t->add<eng::SpriteRenderer>();
                         sr->setSprite(eng::Sprite::load(e, "Pictures/Things/tree", {0.5f, 0.0f}));
-                        sr->setSortingOrder(l.order);
+                        sr->setSortingOrder(l.order + 1);
                         trees.emplace_back(t);
                     }
                 }
