@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/resources.h"
 #include "engine/render/renderer.h"
+#include "engine/services/image_check.h"
 
 namespace eng {
 
@@ -29,8 +31,26 @@ bool surfaceToRgba(SDL_Surface* s, int& w, int& h, std::vector<uint8_t>& out) {
     return true;
 }
 
+// Resource pictures are checked as downloaded ones are, with bounds that fit the game's own art,
+// before decoding: a header that claims 100000x100000 pixels would otherwise ask for 40 GB.
+constexpr ImageLimits kResourceLimits{64u << 20, 8192, 8192};
+
 bool decodeFile(const std::string& file, int& w, int& h, std::vector<uint8_t>& out) {
-    SDL_Surface* s = IMG_Load(file.c_str());
+    auto bytes = Resources::readFile(file);
+    if (!bytes) {
+        SDL_SetError("cannot read %s", file.c_str());
+        return false;
+    }
+    if (looksLikePng(*bytes)) {
+        ImageCheck check = checkPngHeader(*bytes, kResourceLimits);
+        if (!check.ok) {
+            SDL_SetError("%s", check.reason.c_str());
+            return false;
+        }
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+    if (!rw) return false;
+    SDL_Surface* s = IMG_Load_RW(rw, 1);
     if (!s) return false;
     bool ok = surfaceToRgba(s, w, h, out);
     SDL_FreeSurface(s);
