@@ -18,10 +18,13 @@
 #include "minigames/constellations/constellations_scene.h"
 #include "minigames/dino/dino_scene.h"
 #include "minigames/ducks/ducks_scene.h"
+#include "minigames/fishing/fishing_scene.h"
 #include "minigames/frogs/frogs_scene.h"
 #include "minigames/hamster/hamster_scene.h"
+#include "minigames/knockknock/knockknock_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
 #include "minigames/saucer/saucer_scene.h"
+#include "minigames/surprisebox/surprisebox_scene.h"
 #include "minigames/touchlab/touchlab_scene.h"
 #include "shell/menu/menu_scene.h"
 #include "shell/startup/scenes.h"
@@ -42,6 +45,9 @@ std::vector<eng::SceneInfo> buildList() {
         {search::SCENE_NAME, search::buildSearchScene},
         {"DinoMeteoriteLandscape", dino::buildDinoScene},
         {"DuckShooterLandscape", ducks::buildDuckShooterScene},
+        {"FishingLandscape", fishing::buildFishingScene},
+        {"KnockKnockLandscape", knockknock::buildKnockKnockScene},
+        {"SurpriseBoxLandscape", surprisebox::buildSurpriseBoxScene},
         {numbers::SCENE_NAME, numbers::buildNumbersScene},
         {sums::SCENE_NAME, sums::buildSumsScene},
         {balloons::SCENE_NAME, balloons::buildBalloonsScene},

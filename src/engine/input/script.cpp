@@ -86,7 +86,7 @@ bool InputScript::parse(const std::string& text, std::string& error) {
             error = "line " + std::to_string(n) + ": expected " + form;
             return false;
         } catch (const std::exception& ex) {
-            error = "line " + std::to_string(n) + ": " + ex.what();
+            error = "line " + std::to_string(n) + ": " + ex.what() + "; expected " + form;
             return false;
         }
     }

@@ -68,7 +68,7 @@ TEST(InputScript, BadLinesShowTheExpectedForm) {
         {R"({"t":"soon","key":"a"})", R"(line 1: expected {"t":SECONDS,"key":"a"})"},
         {R"({"t":1,"key":5})", R"(line 1: expected {"t":SECONDS,"key":"a"})"},
         {R"({"t":1,"mouse":{"x":0.5}})", R"(line 1: expected {"t":SECONDS,"mouse":{"phase":"down")"},
-        {R"({"t":1,"touch":{"id":"one","phase":"began"}})", R"(line 1: expected {"t":SECONDS,"touch")"},
+        {R"({"t":1,"touch":{"id":"one","phase":"began"}})", R"(line 1: finger id is not a number; expected {"t":SECONDS,"touch")"},
     };
     for (const Case& c : cases) {
         InputScript s;
