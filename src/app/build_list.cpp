@@ -20,11 +20,13 @@
 #include "minigames/dino/dino_scene.h"
 #include "minigames/ducks/ducks_scene.h"
 #include "minigames/fishing/fishing_scene.h"
+#include "minigames/frogs/frogs_scene.h"
 #include "minigames/hamster/hamster_scene.h"
 #include "minigames/knockknock/knockknock_scene.h"
 #include "minigames/littleblocks/little_blocks_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
 #include "minigames/propslab/propslab_scene.h"
+#include "minigames/saucer/saucer_scene.h"
 #include "minigames/surprisebox/surprisebox_scene.h"
 #include "minigames/touchlab/touchlab_scene.h"
 #include "shell/menu/menu_scene.h"
@@ -61,6 +63,8 @@ std::vector<eng::SceneInfo> buildList() {
         {"ConstellationsLandscape", constellations::buildConstellationsScene},
         {littleblocks::SCENE_NAME, littleblocks::buildLittleBlocksScene},
         {cleanscreen::SCENE_NAME, cleanscreen::buildCleanScreenScene},
+        {"AlienAbductionLandscape", saucer::buildAlienAbductionScene},
+        {"FrogsLandscape", frogs::buildFrogsScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {propslab::SCENE_NAME, propslab::buildPropsLabScene},
