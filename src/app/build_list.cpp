@@ -4,6 +4,7 @@
 #include "computer/abc/abc_scene.h"
 #include "computer/balloons/balloons_scene.h"
 #include "computer/buildsentence/build_sentence_scene.h"
+#include "computer/clock/clock_scene.h"
 #include "computer/completesentence/complete_sentence_scene.h"
 #include "computer/frog_jumps/frog_jumps_scene.h"
 #include "computer/letters/letters_scene.h"
@@ -35,6 +36,7 @@ std::vector<eng::SceneInfo> buildList() {
         {sums::SCENE_NAME, sums::buildSumsScene},
         {balloons::SCENE_NAME, balloons::buildBalloonsScene},
         {frogjumps::SCENE_NAME, frogjumps::buildFrogJumpsScene},
+        {clockgame::SCENE_NAME, clockgame::buildClockScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},

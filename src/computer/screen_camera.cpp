@@ -134,6 +134,7 @@ ScreenWorld makeScreenWorld(eng::Engine& e, const Device& device, float visibleW
     if (room) room->setCullingMask(room->cullingMask() & ~(1u << layer));
 
     w.screenCamera = camObject->add<ScreenCamera>();
+    w.screenCamera->camera = cam;
     w.screenCamera->screen = device.screen;
     w.screenCamera->screenSize = device.screenSize;
     w.screenCamera->visibleWidth = visibleWidth;
