@@ -20,6 +20,11 @@ void ScreenCamera::awake() {
     if (!camera) camera = object().add<eng::Camera>();
 }
 
+void ScreenCamera::onDestroy() {
+    if (auto* pointers = engine().findSystem<eng::PointerEvents2D>())
+        pointers->setLayerMask(pointers->layerMask() | (1u << layer));
+}
+
 eng::Camera* ScreenCamera::room() const {
     if (eng::Camera* c = mainCamera.get()) return c;
     return eng::Camera::main(engine());
