@@ -69,10 +69,14 @@ int run(const Options& options, std::vector<eng::SceneInfo> buildList) {
     {
         eng::Engine engine(o.engine);
         auto& display = engine.system<eng::Display>();
+        // Every scene is laid out for landscape: phones and tablets keep the screen so.
+        if (!o.engine.headless) SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
         if (!display.open("playdesk")) {
             SDL_Quit();
             return 1;
         }
+        if (!o.engine.headless && !display.visible())
+            std::fprintf(stderr, "playdesk: no display: running without a window (--headless --seconds N for automation)\n");
         engine.system<eng::Renderer>();  // every frame is drawn, even before anything shows
         engine.system<eng::Audio>();  // the sound device opens before the first scene plays
         auto& input = engine.system<eng::Input>();

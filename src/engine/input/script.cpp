@@ -7,6 +7,18 @@
 
 namespace eng {
 
+namespace {
+
+// The forms of a line, for the messages about a line that is not one of them.
+constexpr const char* kAnyForm =
+    R"({"t":SECONDS, and one of "touch":{...}, "key":"NAME", "back":true, "mouse":{...}})";
+constexpr const char* kTouchForm = R"({"t":SECONDS,"touch":{"id":0,"phase":"began","x":0.5,"y":0.5}})";
+constexpr const char* kKeyForm = R"({"t":SECONDS,"key":"a"})";
+constexpr const char* kBackForm = R"({"t":SECONDS,"back":true})";
+constexpr const char* kMouseForm = R"({"t":SECONDS,"mouse":{"phase":"down","x":0.5,"y":0.5}})";
+
+}  // namespace
+
 bool InputScript::parse(const std::string& text, std::string& error) {
     std::istringstream in(text);
     std::string line;
@@ -15,8 +27,14 @@ bool InputScript::parse(const std::string& text, std::string& error) {
     while (std::getline(in, line)) {
         ++n;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        const char* form = kAnyForm;
         try {
             auto j = nlohmann::json::parse(line);
+            if (!j.is_object()) throw std::runtime_error(std::string("expected ") + kAnyForm);
+            if (j.contains("touch")) form = kTouchForm;
+            else if (j.contains("key")) form = kKeyForm;
+            else if (j.contains("back")) form = kBackForm;
+            else if (j.contains("mouse")) form = kMouseForm;
             ScriptEvent e;
             e.t = j.at("t").get<double>();
             if (e.t < 0) throw std::runtime_error("negative time");
@@ -49,6 +67,13 @@ bool InputScript::parse(const std::string& text, std::string& error) {
                 throw std::runtime_error("no event (touch, key, back or mouse)");
             }
             events_.push_back(e);
+        } catch (const nlohmann::json::parse_error&) {
+            error = "line " + std::to_string(n) + ": not JSON; expected " + kAnyForm;
+            return false;
+        } catch (const nlohmann::json::exception&) {
+            // A missing field or one of the wrong type: the library's own words help nobody.
+            error = "line " + std::to_string(n) + ": expected " + form;
+            return false;
         } catch (const std::exception& ex) {
             error = "line " + std::to_string(n) + ": " + ex.what();
             return false;

@@ -56,6 +56,29 @@ TEST(InputScript, BadLinesAreNamed) {
     }
 }
 
+// A bad line says what a good one looks like, not what the JSON library thought of it.
+TEST(InputScript, BadLinesShowTheExpectedForm) {
+    struct Case {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {"not json", "line 1: not JSON; expected {\"t\":SECONDS"},
+        {"[1,2]", "line 1: expected {\"t\":SECONDS"},
+        {R"({"touch":{"id":0,"phase":"began"}})", R"(line 1: expected {"t":SECONDS,"touch":{"id":0,"phase":"began")"},
+        {R"({"t":"soon","key":"a"})", R"(line 1: expected {"t":SECONDS,"key":"a"})"},
+        {R"({"t":1,"key":5})", R"(line 1: expected {"t":SECONDS,"key":"a"})"},
+        {R"({"t":1,"mouse":{"x":0.5}})", R"(line 1: expected {"t":SECONDS,"mouse":{"phase":"down")"},
+        {R"({"t":1,"touch":{"id":"one","phase":"began"}})", R"(line 1: expected {"t":SECONDS,"touch")"},
+    };
+    for (const Case& c : cases) {
+        InputScript s;
+        std::string err;
+        EXPECT_FALSE(s.parse(c.line, err)) << c.line;
+        EXPECT_EQ(err.rfind(c.says, 0), 0u) << c.line << " -> " << err;
+        EXPECT_EQ(err.find("json.exception"), std::string::npos) << err;
+    }
+}
+
 TEST(Input, TouchThatBeginsAndEndsInOneFrameShowsBothPhases) {
     testkit::Headless h;
     h.touchDown(0, 0.5f, 0.5f);
