@@ -4,6 +4,7 @@
 #include "computer/abc/abc_scene.h"
 #include "computer/balloons/balloons_scene.h"
 #include "computer/buildsentence/build_sentence_scene.h"
+#include "computer/car_race/car_race_scene.h"
 #include "computer/clock/clock_scene.h"
 #include "computer/completesentence/complete_sentence_scene.h"
 #include "computer/fingerpaint/fingerpaint_scene.h"
@@ -44,6 +45,7 @@ std::vector<eng::SceneInfo> buildList() {
         {balloons::SCENE_NAME, balloons::buildBalloonsScene},
         {frogjumps::SCENE_NAME, frogjumps::buildFrogJumpsScene},
         {clockgame::SCENE_NAME, clockgame::buildClockScene},
+        {carrace::SCENE_NAME, carrace::buildCarRaceScene},
         {tracing::SCENE_NAME, tracing::buildTracingScene},
         {paint::SCENE_NAME, paint::buildPaintScene},
         {fingerpaint::SCENE_NAME, fingerpaint::buildFingerPaintScene},
