@@ -75,6 +75,8 @@ void buildCarRaceScene(eng::Engine& e) {
     eng::Audio& audio = e.system<eng::Audio>();
     auto& phys = e.system<eng::Physics2D>();
     phys.setLayerName(GROUND_LAYER, "Ground");
+    // Road pieces touch end to end and are moved by code: nothing between them is of interest.
+    phys.ignoreLayerCollision(GROUND_LAYER, GROUND_LAYER);
     // The road backdrop behind the computer (the room is hidden by the game).
     eng::Object* backdrop = e.create("RoadBackdrop");
     auto* bd = backdrop->add<eng::SpriteRenderer>();
@@ -115,9 +117,11 @@ void buildCarRaceScene(eng::Engine& e) {
         p->setPosition({-100, root->position().y, 0});
         eng::Object* body = e.create("Surface", p);
         body->layer = GROUND_LAYER;
+        // A flat piece is one edge; curves take a point every half unit (a chain: no bumps between them).
         std::vector<Vec2> pts;
-        for (int i = 0; i <= 64; ++i) {
-            float x = -4 + 8.0f * float(i) / 64;
+        int steps = kind == "flat" ? 1 : 16;
+        for (int i = 0; i <= steps; ++i) {
+            float x = -4 + 8.0f * float(i) / float(steps);
             pts.push_back({x, surface(kind, x)});
         }
         auto* edge = body->add<eng::EdgeCollider2D>();

@@ -185,10 +185,14 @@ void RoadGenerator::reset() {
             cameraController->reset();
         }
         if (computer) computer->setPosition({originComputer.x, originComputer.y, computer->position().z});
+        // Behind the start, side by side: stacked pieces would overlap each other's colliders.
+        float x = originPosition.x - 5;
         for (size_t i = 0; i < roads.size(); ++i)
             if (roads[i]) {
                 eng::Vec3 p = roads[i]->position();
-                roads[i]->setPosition({originPosition.x - widthOf(roads[i].get()) - 5, p.y, p.z});
+                float w = widthOf(roads[i].get());
+                roads[i]->setPosition({x - w / 2, p.y, p.z});
+                x -= w + 1;
             }
     }
     if (goal) goal->setPosition({500, 0, 0});

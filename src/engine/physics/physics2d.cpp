@@ -975,6 +975,9 @@ void Physics2D::overlapPass(std::unordered_map<uint64_t, PairState>& now) {
             for (int ia = 0; ia < f->GetShape()->GetChildCount(); ++ia) {
                 q.found.clear();
                 world_->QueryAABB(&q, f->GetAABB(ia));
+                // A fixture of many children (a chain) is reported once per child it meets.
+                std::sort(q.found.begin(), q.found.end());
+                q.found.erase(std::unique(q.found.begin(), q.found.end()), q.found.end());
                 for (b2Fixture* g : q.found) {
                     b2Body* gb = g->GetBody();
                     if (gb == b.body || gb->GetType() == b2_dynamicBody) continue;
