@@ -17,9 +17,14 @@
 #include "computer/sums/sums_scene.h"
 #include "computer/tracing/tracing_scene.h"
 #include "computer/words/words_scene.h"
+#include "minigames/constellations/constellations_scene.h"
 #include "minigames/dino/dino_scene.h"
 #include "minigames/ducks/ducks_scene.h"
+#include "minigames/fishing/fishing_scene.h"
+#include "minigames/hamster/hamster_scene.h"
+#include "minigames/knockknock/knockknock_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
+#include "minigames/surprisebox/surprisebox_scene.h"
 #include "minigames/touchlab/touchlab_scene.h"
 #include "shell/menu/menu_scene.h"
 #include "shell/startup/scenes.h"
@@ -40,6 +45,9 @@ std::vector<eng::SceneInfo> buildList() {
         {search::SCENE_NAME, search::buildSearchScene},
         {"DinoMeteoriteLandscape", dino::buildDinoScene},
         {"DuckShooterLandscape", ducks::buildDuckShooterScene},
+        {"FishingLandscape", fishing::buildFishingScene},
+        {"KnockKnockLandscape", knockknock::buildKnockKnockScene},
+        {"SurpriseBoxLandscape", surprisebox::buildSurpriseBoxScene},
         {numbers::SCENE_NAME, numbers::buildNumbersScene},
         {sums::SCENE_NAME, sums::buildSumsScene},
         {balloons::SCENE_NAME, balloons::buildBalloonsScene},
@@ -49,6 +57,8 @@ std::vector<eng::SceneInfo> buildList() {
         {tracing::SCENE_NAME, tracing::buildTracingScene},
         {paint::SCENE_NAME, paint::buildPaintScene},
         {fingerpaint::SCENE_NAME, fingerpaint::buildFingerPaintScene},
+        {"RunnerHamsterLandscape", hamster::buildRunnerHamsterScene},
+        {"ConstellationsLandscape", constellations::buildConstellationsScene},
         // Developer scenes, not in the menu.
         {"TouchLabLandscape", touchlab::buildTouchLabScene},
         {"Demo", demo::buildDemoScene},

@@ -40,6 +40,9 @@ public:
     int keyActualLetterGameWords = 0;
     bool canUse = false;
     bool keyboardActive = true;
+    // No word could be read (the string table is missing or broken): nothing is asked, keys only
+    // answer with their own press.
+    bool waitingForWords = false;
 
     void Init();
     void pressKeyGameWord(int keyNumber);

@@ -566,7 +566,7 @@ void Engine::step(double dtIn) {
         asyncLoad_.reset();
         doSceneLoad(idx);
     }
-    prefs_.save();
+    prefs_.saveWhenDue(time_.unscaledTime);
     runPhase(Phase::FrameEnd);
 }
 
