@@ -65,7 +65,9 @@ TEST(CarRace, StartsOnTheCarChoiceAndRacesTheChosenCar) {
     EXPECT_TRUE(s.game->gameUI->keyboards[size_t(GameUI::Keyboard::Game)]->activeSelf());
     EXPECT_FALSE(s.game->gameUI->computerBackground->activeSelf());
     for (auto& c : s.road->cars) EXPECT_FALSE(c->object().activeSelf());
-    s.race(2);
+    // The real keyboard's 3 presses the game key 3: the third car.
+    s.h.key("3");
+    s.h.seconds(0.3);
     EXPECT_EQ(s.car(), s.road->cars[2].get());
     EXPECT_TRUE(s.car()->object().activeSelf());
     EXPECT_FALSE(s.road->cars[0]->object().activeSelf());
