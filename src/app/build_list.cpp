@@ -4,6 +4,8 @@
 #include "computer/abc/abc_scene.h"
 #include "computer/balloons/balloons_scene.h"
 #include "computer/buildsentence/build_sentence_scene.h"
+#include "computer/car_race/car_race_scene.h"
+#include "computer/clock/clock_scene.h"
 #include "computer/completesentence/complete_sentence_scene.h"
 #include "computer/fingerpaint/fingerpaint_scene.h"
 #include "computer/frog_jumps/frog_jumps_scene.h"
@@ -56,6 +58,8 @@ std::vector<eng::SceneInfo> buildList() {
         {sums::SCENE_NAME, sums::buildSumsScene},
         {balloons::SCENE_NAME, balloons::buildBalloonsScene},
         {frogjumps::SCENE_NAME, frogjumps::buildFrogJumpsScene},
+        {clockgame::SCENE_NAME, clockgame::buildClockScene},
+        {carrace::SCENE_NAME, carrace::buildCarRaceScene},
         {tracing::SCENE_NAME, tracing::buildTracingScene},
         {paint::SCENE_NAME, paint::buildPaintScene},
         {fingerpaint::SCENE_NAME, fingerpaint::buildFingerPaintScene},
