@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/resource_paths.h"
 #include "engine/audio/audio.h"
 #include "engine/core/display.h"
 #include "engine/core/folder_lock.h"
@@ -82,7 +83,7 @@ int run(const Options& options, std::vector<eng::SceneInfo> buildList) {
     }
     if (o.engine.resourcesDir == "resources") {
         if (char* base = SDL_GetBasePath()) {
-            o.engine.resourcesDir = std::string(base) + "resources";
+            o.engine.resourcesDir = findResources(base);
             SDL_free(base);
         }
     }
@@ -107,10 +108,14 @@ int run(const Options& options, std::vector<eng::SceneInfo> buildList) {
     {
         eng::Engine engine(o.engine);
         auto& display = engine.system<eng::Display>();
+        // Every scene is laid out for landscape: phones and tablets keep the screen so.
+        if (!o.engine.headless) SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
         if (!display.open("playdesk")) {
             SDL_Quit();
             return 1;
         }
+        if (!o.engine.headless && !display.visible())
+            std::fprintf(stderr, "playdesk: no display: running without a window (--headless --seconds N for automation)\n");
         engine.system<eng::Renderer>();  // every frame is drawn, even before anything shows
         engine.system<eng::Audio>();  // the sound device opens before the first scene plays
         auto& input = engine.system<eng::Input>();

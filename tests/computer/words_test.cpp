@@ -61,13 +61,42 @@ TEST(GameControllerWords, StartsOnTheScreenWithTheAlphabetAndAFirstWord) {
     std::string word = s.game->wordSelectedGameWords;
     EXPECT_EQ(s.shown(), std::string(GameControllerWords::characters(word).size(), '_'));
     EXPECT_EQ(s.game->imageQuestionGameWords->sprite().name, std::string("Pictures/Words/ENG/") + char('A' + k));
-    // The hint blinks 1.2 s after the word is shown.
+    // The hint blinks once keys work: 1.2 s after the word is shown, or when the instruction ends.
     eng::Object* glow = s.ui->ABCKeys[size_t(k)]->child(2);
-    s.h.seconds(1.1);
+    s.h.seconds(1.3);
     EXPECT_FALSE(glow->activeSelf());
-    s.h.seconds(0.2);
+    afterInstruction(s);
     EXPECT_TRUE(glow->activeSelf());
     EXPECT_EQ(s.h.errors(), "");
+}
+
+TEST(GameControllerWords, TheHintNeverBlinksWhileKeysDoNothing) {
+    WordsScene s;
+    int k = s.game->keyActualLetterGameWords;
+    const double instruction = instructionLength(SoundsLangManager::AUDIO_INST_RIGHT_WORD);
+    ASSERT_GT(instruction, 1.3) << "the instruction outlasts the hint's delay";
+    for (double t = 0; t < instruction + 0.5; t += 1.0 / 60) {
+        s.h.frames(1);
+        if (s.ui->isBlinking) {
+            EXPECT_TRUE(s.game->canUse) << "blinking at " << t << " s while keys do nothing";
+        }
+    }
+    EXPECT_TRUE(s.ui->isBlinking) << "the hint shows once keys work";
+    // The blinking key answers.
+    s.type(k);
+    EXPECT_EQ(s.game->indexActualLetterGameWords, 1);
+}
+
+TEST(GameControllerWords, TheBlanksAreDrawnApart) {
+    WordsScene s;
+    EXPECT_GT(s.game->textQuestionGameWords->style().letterSpacing, 0.05f);
+    // Same text, each blank its own mark: a row of blanks is wider than the same row drawn solid.
+    auto& text = s.h.engine().system<eng::TextSystem>();
+    eng::TextStyle solid = s.game->textQuestionGameWords->style();
+    solid.letterSpacing = 0;
+    float spaced = text.measure("_____", s.game->textQuestionGameWords->style(), 0).x;
+    float joined = text.measure("_____", solid, 0).x;
+    EXPECT_GT(spaced, joined + 4 * 0.05f * solid.fontSize);
 }
 
 TEST(GameControllerWords, KeysDuringTheFirstInstructionDoNothing) {

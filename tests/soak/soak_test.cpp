@@ -303,13 +303,13 @@ std::vector<std::string> sceneNames() {
 
 class Soak : public testing::TestWithParam<std::string> {
 protected:
-    testkit::Headless h{{.width = 480, .height = 270}};
+    testkit::Headless h{{.width = 480, .height = 270, .seed = 1 + seedOffset()}};
     void SetUp() override { h.engine().setBuildList(app::buildList()); }
 };
 
 // The start scene at launch: the intro, then the menu it opens, and whatever the child opens there.
 TEST(SoakLaunch, TheStartSceneAndWhatFollowsSurviveAChild) {
-    testkit::Headless h({.width = 480, .height = 270});
+    testkit::Headless h({.width = 480, .height = 270, .seed = 1 + seedOffset()});
     auto list = app::buildList();
     ASSERT_GT(list.size(), size_t(kMenu));
     h.engine().setBuildList(list);

@@ -106,6 +106,7 @@ eng::Routine GameControllerWords::Instructions() {
     float wait = playAudioClip(voice([](auto& s) { return s.getSoundInstructions(SoundsLangManager::AUDIO_INST_RIGHT_WORD); }));
     co_await eng::seconds(wait);
     canUse = true;
+    if (hintWaiting_) suggetLetter();
 }
 
 void GameControllerWords::newWord() {
@@ -141,6 +142,9 @@ void GameControllerWords::newWord() {
 }
 
 void GameControllerWords::suggetLetter() {
+    // A key that blinks must answer: while keys do nothing, the hint waits for them.
+    hintWaiting_ = !canUse;
+    if (hintWaiting_) return;
     if (gameUI) gameUI->highLightBlinkKey(keyActualLetterGameWords, true);
 }
 

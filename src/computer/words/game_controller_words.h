@@ -69,4 +69,5 @@ private:
     eng::Routine Instructions();
     eng::Routine TryAgain();
     eng::Routine completeGameWords();
+    bool hintWaiting_ = false;  // the hint came due while keys did nothing
 };

@@ -1,16 +1,33 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <chrono>
+#include <random>
 #include <filesystem>
 
 namespace eng {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
+
+// A seed that differs from run to run: the system's entropy, mixed with the clock where the
+// entropy source is a fixed sequence.
+uint32_t entropySeed() {
+    std::random_device rd;
+    std::seed_seq seq{rd(), rd(), uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()),
+                      uint32_t(std::chrono::system_clock::now().time_since_epoch().count())};
+    uint32_t out = 0;
+    seq.generate(&out, &out + 1);
+    return out;
 }
+}  // namespace
 
 Engine::Engine(EngineConfig config)
-    : config_(std::move(config)), prefs_(log_), resources_(log_), random_(config_.seed) {
+    : config_(std::move(config)),
+      seed_(config_.seed ? *config_.seed : entropySeed()),
+      prefs_(log_),
+      resources_(log_),
+      random_(seed_) {
     setScreenSize(config_.width, config_.height);
     log_.setEcho(config_.echoLog);
     resources_.setRoot(config_.resourcesDir);
@@ -31,6 +48,8 @@ Engine::Engine(EngineConfig config)
             log_.warning("Cannot write the log file in " + config_.dataDir);
         prefs_.open(config_.dataDir + "/prefs.json");
     }
+    // With this line a run can be played again exactly (--seed).
+    log_.info("Random seed " + std::to_string(seed_) + (config_.seed ? "" : " (from the system)"));
 }
 
 Engine::~Engine() {

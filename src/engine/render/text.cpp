@@ -410,8 +410,23 @@ void TextSystem::layoutText(const std::vector<TextRun>& runs, const TextStyle& s
     float wrapPx = style.wrap && boxWidth > 0 ? boxWidth * scale : 0;
     out.lines.emplace_back();
     auto endLine = [&] { out.lines.emplace_back(); };
+    // Spaced letters are laid out one character per segment, each followed by its gap.
+    const float gapPx = style.letterSpacing > 0 ? style.letterSpacing * size * scale : 0;
     auto lineAdd = [&](int run, const std::string& t, TTF_Font* f) {
         auto& line = out.lines.back();
+        if (gapPx > 0) {
+            for (size_t i = 0; i < t.size();) {
+                size_t n = 1;
+                unsigned char b = static_cast<unsigned char>(t[i]);
+                if (b >= 0xF0) n = 4;
+                else if (b >= 0xE0) n = 3;
+                else if (b >= 0xC0) n = 2;
+                std::string ch = t.substr(i, n);
+                line.segs.push_back({run, ch, 0, float(utf8Width(f, ch)) + gapPx, f});
+                i += n;
+            }
+            return;
+        }
         float w = float(utf8Width(f, t));
         if (!line.segs.empty() && line.segs.back().run == run && line.segs.back().font == f) {
             auto& s = line.segs.back();
@@ -429,7 +444,11 @@ void TextSystem::layoutText(const std::vector<TextRun>& runs, const TextStyle& s
     std::vector<Piece> word;
     auto wordWidth = [&] {
         float w = 0;
-        for (auto& p : word) w += float(utf8Width(fontOf(p.run), p.text));
+        for (auto& p : word) {
+            w += float(utf8Width(fontOf(p.run), p.text));
+            if (gapPx > 0)
+                for (unsigned char b : p.text) w += (b & 0xC0) != 0x80 ? gapPx : 0;
+        }
         return w;
     };
     auto lineWidth = [&] {
@@ -508,6 +527,7 @@ void TextSystem::layoutText(const std::vector<TextRun>& runs, const TextStyle& s
             break;
         }
         line.width = x - trailing;
+        if (gapPx > 0 && trailing == 0 && !line.segs.empty()) line.width -= gapPx;  // no gap after the last
         line.ascent = asc;
         line.height = skip * style.lineSpacing;
         out.width = std::max(out.width, line.width);
@@ -572,7 +592,8 @@ std::shared_ptr<const RenderedText> TextSystem::render(const std::string& text, 
     key += '\x1f' + style.font + '\x1f' + std::to_string(style.fontSize) + ',' + std::to_string(int(style.fontStyle)) + ',' +
            std::to_string(int(style.alignment)) + ',' + std::to_string(style.wrap) + std::to_string(style.truncate) +
            std::to_string(style.bestFit) + ',' + std::to_string(style.minSize) + ',' + std::to_string(style.maxSize) + ',' +
-           std::to_string(style.lineSpacing) + ',' + std::to_string(style.richText) + ',' + std::to_string(box.x) + ',' +
+           std::to_string(style.lineSpacing) + ',' + std::to_string(style.letterSpacing) + ',' + std::to_string(style.richText) +
+           ',' + std::to_string(box.x) + ',' +
            std::to_string(box.y) + ',' + std::to_string(pixelScale);
     if (baked) {
         SDL_Color c = toSdl(style.color);

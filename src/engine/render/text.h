@@ -55,6 +55,7 @@ struct TextStyle {
     bool bestFit = false;      // largest size from maxSize down to minSize that fits the box
     int minSize = 10, maxSize = 300;
     float lineSpacing = 1;
+    float letterSpacing = 0;   // extra space after each character, in fractions of the font size
     bool richText = true;
     bool operator==(const TextStyle&) const = default;
 };

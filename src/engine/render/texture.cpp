@@ -75,8 +75,12 @@ TexturePtr Texture::create(int w, int h, Color fill) {
 }
 
 TexturePtr Texture::fromRgba(int w, int h, std::vector<uint8_t> rgba) {
-    auto t = std::make_shared<Texture>(w, h);
-    if (rgba.size() == t->px_.size()) t->px_ = std::move(rgba);
+    if (w < 1 || h < 1 || rgba.size() != size_t(w) * size_t(h) * 4) return std::make_shared<Texture>(w, h);
+    // Takes the pixels as they are, without clearing a buffer of that size first.
+    auto t = std::make_shared<Texture>(1, 1);
+    t->w_ = w;
+    t->h_ = h;
+    t->px_ = std::move(rgba);
     t->markDirty();
     return t;
 }
@@ -204,6 +208,10 @@ void Texture::setPixels(const std::vector<Color>& pixels) {
 
 void Texture::bleedEdges() {
     auto& px = rgba();
+    // Opaque pictures (backgrounds) have no edge to bleed: spare them the copy and the walk.
+    bool clearPixel = false;
+    for (size_t i = 3; i < px.size() && !clearPixel; i += 4) clearPixel = px[i] == 0;
+    if (!clearPixel) return;
     std::vector<uint8_t> out = px;
     for (int y = 0; y < h_; ++y)
         for (int x = 0; x < w_; ++x) {
