@@ -1,12 +1,18 @@
 // Drives the built executable in its automation mode.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
 
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/prefs.h"
 #include "support/headless.h"
 
 namespace {
@@ -146,4 +152,94 @@ TEST(Automation, APortugueseDeviceStartsInPortugueseOnAFreshDataFolder) {
     }
     EXPECT_TRUE(storedPortuguese);
     EXPECT_TRUE(greetedInPortuguese);
+}
+
+TEST(Automation, NoResourcesFolderExitsWithOneLineThatSaysWhere) {
+    testkit::TempDir dir;
+    std::string out = dir.path() + "/out.txt";
+    std::string cmd = std::string(PLAYDESK_EXECUTABLE) + " --headless --seconds 1 --data-dir " + dir.path() +
+                      "/data --resources " + dir.path() + "/nowhere >" + out + " 2>&1";
+    int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    std::string text = readAll(out);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find(dir.path() + "/nowhere"), std::string::npos) << text;
+    EXPECT_NE(text.find("--resources"), std::string::npos) << text;
+}
+
+TEST(Automation, ASecondCopyOnTheSameDataFolderIsRefused) {
+    testkit::TempDir dir;
+    std::string data = dir.path() + "/data";
+    std::string out = dir.path() + "/second.txt";
+    std::string common = " --headless --data-dir " + data + " --resources " + PLAYDESK_RESOURCES_DIR;
+    pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        std::string cmd = std::string(PLAYDESK_EXECUTABLE) + common + " --seconds 3600 >/dev/null 2>&1";
+        execl("/bin/sh", "sh", "-c", ("exec " + cmd).c_str(), nullptr);
+        _exit(127);
+    }
+    // The first copy holds the folder once it has written its log.
+    for (int i = 0; i < 200 && !std::filesystem::exists(data + "/playdesk.log"); ++i) usleep(20000);
+    int st = std::system((std::string(PLAYDESK_EXECUTABLE) + common + " --seconds 0.1 >" + out + " 2>&1").c_str());
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    EXPECT_NE(readAll(out).find("another copy of the game"), std::string::npos) << readAll(out);
+    // Once the first is gone (even killed) the folder is free.
+    EXPECT_EQ(runPlaydesk(common + " --seconds 0.1"), 0);
+}
+
+TEST(Automation, TermEndsAHeadlessRunCleanly) {
+    testkit::TempDir dir;
+    std::string data = dir.path() + "/data", trace = dir.path() + "/trace.jsonl";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string cmd = std::string(PLAYDESK_EXECUTABLE) + " --headless --seconds 3600 --data-dir " + data +
+                          " --trace " + trace + " --resources " + PLAYDESK_RESOURCES_DIR + " >/dev/null 2>&1";
+        execl("/bin/sh", "sh", "-c", ("exec " + cmd).c_str(), nullptr);
+        _exit(127);
+    }
+    // Once a preference has been set, which must then be on disk after the end.
+    for (int i = 0; i < 500 && readAll(trace).find("\"kind\":\"pref\"") == std::string::npos; ++i) usleep(20000);
+    kill(child, SIGTERM);
+    int st = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 500 && (done = waitpid(child, &st, WNOHANG)) == 0; ++i) usleep(20000);
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &st, 0);
+        FAIL() << "the run did not end within 10 s of TERM";
+    }
+    ASSERT_TRUE(WIFEXITED(st)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    // The last trace line is whole and says why the run ended.
+    std::string text = readAll(trace);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_NE(text.find("Stopped by signal TERM"), std::string::npos);
+    std::map<std::string, eng::Prefs::Value> prefs;
+    std::string error;
+    EXPECT_TRUE(eng::Prefs::parse(readAll(data + "/prefs.json"), prefs, error)) << error;
+    EXPECT_FALSE(prefs.empty());
+}
+
+TEST(Automation, AGameStartedWithSceneIsLeftToTheMenuByBack) {
+    testkit::TempDir dir;
+    std::string input = dir.path() + "/in.jsonl", trace = dir.path() + "/t.jsonl";
+    { std::ofstream(input) << R"({"t":2.0,"back":true})" "\n"; }
+    ASSERT_EQ(runPlaydesk("--headless --scene PendulumLandscape --seconds 8 --data-dir " + dir.path() + "/data --input " +
+                          input + " --trace " + trace + " --resources " + PLAYDESK_RESOURCES_DIR),
+              0);
+    std::vector<std::string> scenes;
+    std::istringstream lines(readAll(trace));
+    std::string line;
+    while (std::getline(lines, line)) {
+        auto j = nlohmann::json::parse(line);
+        if (j.value("kind", "") == "scene") scenes.push_back(j["name"]);
+    }
+    EXPECT_EQ(scenes, (std::vector<std::string>{"PendulumLandscape", "Menu"}));
 }

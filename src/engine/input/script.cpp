@@ -16,6 +16,16 @@ constexpr const char* kTouchForm = R"({"t":SECONDS,"touch":{"id":0,"phase":"bega
 constexpr const char* kKeyForm = R"({"t":SECONDS,"key":"a"})";
 constexpr const char* kBackForm = R"({"t":SECONDS,"back":true})";
 constexpr const char* kMouseForm = R"({"t":SECONDS,"mouse":{"phase":"down","x":0.5,"y":0.5}})";
+// A number of a line within [lo, hi], read without converting an out-of-range value (undefined
+// behaviour) first; a missing one is `fallback`.
+double numberIn(const nlohmann::json& j, const char* key, double fallback, double lo, double hi, const char* what) {
+    if (!j.contains(key)) return fallback;
+    const auto& v = j[key];
+    if (!v.is_number()) throw std::runtime_error(std::string(what) + " is not a number");
+    double d = v.get<double>();
+    if (!(d >= lo && d <= hi)) throw std::runtime_error(std::string(what) + " " + v.dump() + " is out of range");
+    return d;
+}
 
 }  // namespace
 
@@ -41,14 +51,15 @@ bool InputScript::parse(const std::string& text, std::string& error) {
             if (j.contains("touch")) {
                 auto& t = j["touch"];
                 e.kind = ScriptEvent::Touch;
-                e.id = t.value("id", 0);
+                double id = numberIn(t, "id", 0, 0, 31, "finger id");
+                if (id != double(int(id))) throw std::runtime_error("finger id is not a whole number");
+                e.id = int(id);
                 e.phase = t.at("phase").get<std::string>();
                 static const char* phases[] = {"began", "moved", "stationary", "ended", "cancelled"};
                 if (std::none_of(std::begin(phases), std::end(phases), [&](const char* p) { return e.phase == p; }))
                     throw std::runtime_error("unknown touch phase '" + e.phase + "'");
-                if (e.id < 0 || e.id > 31) throw std::runtime_error("finger id out of range");
-                e.x = t.value("x", 0.0f);
-                e.y = t.value("y", 0.0f);
+                e.x = float(numberIn(t, "x", 0, -1e6, 1e6, "x"));
+                e.y = float(numberIn(t, "y", 0, -1e6, 1e6, "y"));
             } else if (j.contains("key")) {
                 e.kind = ScriptEvent::Key;
                 e.key = j["key"].get<std::string>();
@@ -61,8 +72,8 @@ bool InputScript::parse(const std::string& text, std::string& error) {
                 e.phase = m.at("phase").get<std::string>();
                 if (e.phase != "down" && e.phase != "up" && e.phase != "move")
                     throw std::runtime_error("unknown mouse phase '" + e.phase + "'");
-                e.x = m.value("x", 0.0f);
-                e.y = m.value("y", 0.0f);
+                e.x = float(numberIn(m, "x", 0, -1e6, 1e6, "x"));
+                e.y = float(numberIn(m, "y", 0, -1e6, 1e6, "y"));
             } else {
                 throw std::runtime_error("no event (touch, key, back or mouse)");
             }
@@ -75,7 +86,7 @@ bool InputScript::parse(const std::string& text, std::string& error) {
             error = "line " + std::to_string(n) + ": expected " + form;
             return false;
         } catch (const std::exception& ex) {
-            error = "line " + std::to_string(n) + ": " + ex.what();
+            error = "line " + std::to_string(n) + ": " + ex.what() + "; expected " + form;
             return false;
         }
     }
