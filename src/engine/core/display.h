@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,21 @@ public:
     SDL_Surface* surface() const { return surface_; }
     bool minimized() const { return minimized_; }
     bool vsync() const { return vsync_; }
+    // Whether the SDL renderer is the software one (frames then drawn by our rasterizer and shown
+    // through the window's surface).
+    bool softwareRenderer() const { return softwareRenderer_; }
+    // An OpenGL renderer string that names a software rasterizer (Mesa's llvmpipe, softpipe, swrast).
+    static bool isSoftwareGl(std::string_view glRenderer);
+    // The window's pixels may be lost (shown, exposed, resized): the next frame is drawn whole.
+    // Reading clears it.
+    bool takeExposed() {
+        bool e = exposed_;
+        exposed_ = false;
+        return e;
+    }
+    // The drawing module asks for the SDL renderer's present at this frame's end (frames with no
+    // change are not presented; frames shown through the window's surface present themselves).
+    void requestPresent() { presentRequested_ = true; }
     void toggleFullscreen();
     // Saves the frame drawn at (or first after) unscaled time `t` as PNG.
     void requestScreenshot(double t, std::string path);
@@ -49,6 +65,9 @@ private:
     SDL_Surface* surface_ = nullptr;
     bool minimized_ = false;
     bool vsync_ = false;
+    bool softwareRenderer_ = false;
+    bool exposed_ = true;
+    bool presentRequested_ = false;
     bool videoInit_ = false;
     std::vector<std::pair<double, std::string>> shots_;
     std::shared_ptr<Lifetime> rendererLife_ = std::make_shared<Lifetime>();

@@ -101,6 +101,13 @@ void triangle(Target& t, const Tex& tex, const SDL_Vertex* a, const SDL_Vertex* 
     int y0 = std::max(t.clip.y, int(std::ceil(s[0].y - 0.5f)));
     int y1 = std::min(t.clip.y + t.clip.h, int(std::ceil(s[2].y - 0.5f)));
     int cx0 = t.clip.x, cx1 = t.clip.x + t.clip.w;
+    int sx0 = cx0, sx1 = cx1;
+    if (t.scissored) {
+        y0 = std::max(y0, t.scissor.y);
+        y1 = std::min(y1, t.scissor.y + t.scissor.h);
+        sx0 = std::max(sx0, t.scissor.x);
+        sx1 = std::min(sx1, t.scissor.x + t.scissor.w);
+    }
     for (int y = y0; y < y1; ++y) {
         float yc = float(y) + 0.5f;
         float xa = edgeX(s[0], s[2], yc);
@@ -108,7 +115,9 @@ void triangle(Target& t, const Tex& tex, const SDL_Vertex* a, const SDL_Vertex* 
         if (xa > xb) std::swap(xa, xb);
         int x0 = std::max(cx0, int(std::ceil(xa - 0.5f)));
         int x1 = std::min(cx1, int(std::ceil(xb - 0.5f)));
-        if (x0 >= x1) continue;
+        int xs = std::max(x0, sx0);
+        x1 = std::min(x1, sx1);
+        if (xs >= x1) continue;
         float dxs = float(x0) + 0.5f - p[0].x, dys = yc - p[0].y;
         float u = 0, v = 0, du = 0, dv = 0;
         if (Textured) {
@@ -122,7 +131,6 @@ void triangle(Target& t, const Tex& tex, const SDL_Vertex* a, const SDL_Vertex* 
             cb = pb.f0 + pb.dx * dxs + pb.dy * dys;
             ca = pa.f0 + pa.dx * dxs + pa.dy * dys;
         }
-        uint8_t* d = t.pixels + size_t(y) * size_t(t.pitch) + size_t(x0) * 4;
         // Upright pictures keep one texture row along the span.
         const uint8_t* row = nullptr;
         float uw = u * float(tex.w), duw = du * float(tex.w);
@@ -130,7 +138,16 @@ void triangle(Target& t, const Tex& tex, const SDL_Vertex* a, const SDL_Vertex* 
             int ty = wrapIndex(ifloor(v * float(tex.h)), tex.h, tex.repeat);
             row = tex.px + size_t(ty) * size_t(tex.w) * 4;
         }
-        for (int x = x0; x < x1; ++x, d += 4) {
+        // Left of the scissor: the same steps as the loop below takes, without writing.
+        for (int x = x0; x < xs; ++x) {
+            if (Textured) {
+                if (row) uw += duw;
+                u += du, v += dv;
+            }
+            if (!FlatColor) cr += pr.dx, cg += pg.dx, cb += pb.dx, ca += pa.dx;
+        }
+        uint8_t* d = t.pixels + size_t(y) * size_t(t.pitch) + size_t(xs) * 4;
+        for (int x = xs; x < x1; ++x, d += 4) {
             int s4[4] = {255, 255, 255, 255};
             if (Textured) {
                 if (row) {
@@ -255,6 +272,10 @@ void drawTriangles(Target& t, const Texture* texture, const SDL_Vertex* v, const
 void fillRect(Target& t, SDL_Rect r, SDL_Color c) {
     int x0 = std::max(r.x, t.clip.x), y0 = std::max(r.y, t.clip.y);
     int x1 = std::min(r.x + r.w, t.clip.x + t.clip.w), y1 = std::min(r.y + r.h, t.clip.y + t.clip.h);
+    if (t.scissored) {
+        x0 = std::max(x0, t.scissor.x), y0 = std::max(y0, t.scissor.y);
+        x1 = std::min(x1, t.scissor.x + t.scissor.w), y1 = std::min(y1, t.scissor.y + t.scissor.h);
+    }
     for (int y = y0; y < y1; ++y) {
         uint8_t* d = t.pixels + size_t(y) * size_t(t.pitch) + size_t(x0) * 4;
         for (int x = x0; x < x1; ++x, d += 4) d[0] = c.r, d[1] = c.g, d[2] = c.b, d[3] = 255;

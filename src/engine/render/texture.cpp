@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/render/renderer.h"
@@ -39,7 +40,14 @@ bool decodeFile(const std::string& file, int& w, int& h, std::vector<uint8_t>& o
 
 }  // namespace
 
-Texture::Texture(int w, int h) : w_(std::max(1, w)), h_(std::max(1, h)) {
+namespace {
+uint64_t nextTextureId() {
+    static std::atomic<uint64_t> next{0};
+    return ++next;
+}
+}  // namespace
+
+Texture::Texture(int w, int h) : w_(std::max(1, w)), h_(std::max(1, h)), id_(nextTextureId()) {
     px_.assign(size_t(w_) * size_t(h_) * 4, 0);
     markDirty();
 }
@@ -124,6 +132,7 @@ bool Texture::ensurePixels() const {
 std::vector<uint8_t>& Texture::rgba() {
     ensurePixels();
     dropAfterUpload_ = false;  // code now owns the pixels
+    ++version_;                // and may change them
     return px_;
 }
 
@@ -222,6 +231,7 @@ bool Texture::opaque() const {
 void Texture::markDirty() { markDirty(0, 0, w_, h_); }
 
 void Texture::markDirty(int x, int y, int w, int h) {
+    ++version_;
     int x1 = std::min(w_, x + w), y1 = std::min(h_, y + h);
     x = std::max(0, x);
     y = std::max(0, y);
