@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
 #include "engine/audio/audio.h"
 #include "engine/core/display.h"
+#include "engine/core/frame_loop.h"
 #include "engine/render/renderer.h"
 #include "engine/input/input.h"
 #include "engine/input/script.h"
@@ -81,8 +83,7 @@ int run(const Options& options, std::vector<eng::SceneInfo> buildList) {
         engine.loadSceneNow(start);
 
         const double dt = engine.frameTime();
-        uint64_t last = SDL_GetPerformanceCounter();
-        const double freq = double(SDL_GetPerformanceFrequency());
+        eng::FrameLoop loop(engine, eng::FrameLoop::sdl());
         long frames = 0;
         while (!engine.quitRequested()) {
             if (o.frames >= 0 && frames >= o.frames) break;
@@ -91,13 +92,9 @@ int run(const Options& options, std::vector<eng::SceneInfo> buildList) {
                 engine.step(dt);
             } else {
                 if (display.minimized()) SDL_WaitEventTimeout(nullptr, 100);  // no busy loop while hidden
-                uint64_t now = SDL_GetPerformanceCounter();
-                double real = double(now - last) / freq;
-                last = now;
-                engine.step(real);
-                // Vsync paces the loop where it works; where it does not, this keeps it to the frame rate.
-                double spent = double(SDL_GetPerformanceCounter() - now) / freq;
-                if (spent < dt) SDL_Delay(uint32_t((dt - spent) * 1000.0));
+                // A run for a given time ends on time, even while asleep.
+                if (o.seconds >= 0) loop.setMaxSleep(std::clamp(o.seconds - engine.time().unscaledTime, 0.0, 1.0));
+                loop.runFrame();
             }
             ++frames;
         }

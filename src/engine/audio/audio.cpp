@@ -144,6 +144,8 @@ void Audio::deliver(const float* block, int frames) {
     }
 }
 
+void Audio::idleSkipped(double seconds) { clockStart_ += seconds; }
+
 void Audio::phase(Phase p) {
     if (p != Phase::FrameStart) return;
     double now = engine_.time().unscaledTime - clockStart_;

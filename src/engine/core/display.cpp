@@ -114,6 +114,27 @@ bool Display::open(const std::string& title) {
     return true;
 }
 
+bool Display::resizeHeadless(int w, int h) {
+    if (!headless()) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
+    if (!r) {
+        if (s) SDL_FreeSurface(s);
+        engine_.log().error(std::string("Cannot resize the offscreen surface: ") + SDL_GetError());
+        return false;
+    }
+    // Textures made on the old renderer go with it.
+    rendererLife_->alive = false;
+    rendererLife_ = std::make_shared<Lifetime>();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    renderer_ = r;
+    surface_ = s;
+    engine_.setScreenSize(s->w, s->h);
+    exposed_ = true;
+    return true;
+}
+
 void Display::toggleFullscreen() {
     if (!window_) return;
     bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -153,6 +174,12 @@ void Display::pump() {
                 break;
         }
     }
+}
+
+double Display::secondsUntilDue() const {
+    double due = std::numeric_limits<double>::infinity();
+    for (auto& s : shots_) due = std::min(due, std::max(0.0, s.first - engine_.time().unscaledTime));
+    return due;
 }
 
 bool Display::screenshotDue() const {

@@ -45,6 +45,8 @@ public:
     // change are not presented; frames shown through the window's surface present themselves).
     void requestPresent() { presentRequested_ = true; }
     void toggleFullscreen();
+    // Headless: a new offscreen surface of this size, as a window resized to it (tests).
+    bool resizeHeadless(int w, int h);
     // Saves the frame drawn at (or first after) unscaled time `t` as PNG.
     void requestScreenshot(double t, std::string path);
     // Saves what the renderer holds now (after the drawing module brings it up to date).
@@ -56,6 +58,7 @@ public:
     bool screenshotDue() const;
 
     void phase(Phase p) override;
+    double secondsUntilDue() const override;
 
 private:
     void pump();

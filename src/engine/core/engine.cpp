@@ -551,6 +551,71 @@ void Engine::step(double dtIn) {
     runPhase(Phase::FrameEnd);
 }
 
+double Engine::secondsUntilDue(std::string* why) const {
+    auto say = [&](std::string w) {
+        if (why) *why = std::move(w);
+    };
+    if (!pendingStart_.empty() || !pendingWake_.empty() || pendingScene_ >= 0 || asyncLoad_ || !destroyQueue_.empty() ||
+        !componentDestroyQueue_.empty()) {
+        say("scene work");
+        return 0;
+    }
+    constexpr double never = std::numeric_limits<double>::infinity();
+    // Scaled deadlines in unscaled seconds from now.
+    auto scaled = [&](double at) {
+        if (time_.timeScale <= 0) return never;
+        return std::max(0.0, (at - time_.time) / time_.timeScale);
+    };
+    double due = never;
+    auto consider = [&](double d, const std::string& what) {
+        if (d < due) {
+            due = d;
+            say(what);
+        }
+    };
+    for (auto& d : delayedDestroys_) consider(scaled(d.due), "a delayed destroy");
+    for (auto& e : routines_) {
+        if (e->stopped) continue;
+        const RoutineWait& w = e->routine.handle().promise().wait;
+        switch (w.kind) {
+            case RoutineWait::Kind::Seconds: consider(scaled(e->deadline), "routine '" + e->name + "'"); break;
+            case RoutineWait::Kind::RealSeconds:
+                consider(std::max(0.0, e->deadline - time_.unscaledTime), "routine '" + e->name + "'");
+                break;
+            case RoutineWait::Kind::Routine: break;  // wakes with the other one
+            default: consider(0, "routine '" + e->name + "'"); break;
+        }
+        if (due <= 0) return 0;
+    }
+    for (auto& i : invokes_)
+        if (!i.cancelled) consider(scaled(i.due), "delayed call '" + i.name + "'");
+    if (due <= 0) return 0;
+    for (auto& o : objects_) {
+        if (o->template_ || o->destroying_ || !o->activeInHierarchy()) continue;
+        for (auto& c : o->components_) {
+            if (!c->enabled_ || !c->started_ || c->destroying_ || c->hasNoSteps()) continue;
+            bool wants = true;
+            try {
+                wants = c->wantsFrames();
+            } catch (...) {
+            }
+            if (wants) {
+                say(c->describe());
+                return 0;
+            }
+        }
+    }
+    for (auto& [type, sys] : systems_) consider(sys->secondsUntilDue(), type.name());
+    return due;
+}
+
+void Engine::skipIdleTime(double seconds) {
+    if (!(seconds > 0)) return;
+    time_.unscaledTime += seconds;
+    time_.time += seconds * time_.timeScale;
+    for (auto& [t, s] : systems_) s->idleSkipped(seconds);
+}
+
 void Engine::stepFrames(int n) {
     for (int i = 0; i < n && !quit_; ++i) step(frameTime());
 }

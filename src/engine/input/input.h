@@ -60,6 +60,8 @@ public:
     bool backPressed() const { return keyPressed("escape") || keyPressed("ac back"); }
 
     void phase(Phase p) override;
+    // While anything is queued, held or scripted.
+    double secondsUntilDue() const override;
 
 private:
     struct Raw {

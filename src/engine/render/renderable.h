@@ -100,6 +100,14 @@ public:
     // Around each draw call, so that the record knows which batches are whose.
     void beginItem();
     void endItem();
+    // A drawable made of many separate parts (a canvas of graphics) calls this between parts, so
+    // that a change in one part redraws only that part's region.
+    void splitItem() {
+        if (itemB0_ >= 0) {
+            endItem();
+            beginItem();
+        }
+    }
 
     // The frame's record.
     const std::vector<SDL_Vertex>& vertices() const { return verts_; }

@@ -299,10 +299,30 @@ void Renderer::drawFrame(bool force) {
     }
     stats.drawCalls = ctx.drawCalls();
     stats.triangles = ctx.trianglesDrawn();
+    if (checkRegions_ && target && regions) checkAgainstWhole(ctx, *target);
     stats_ = stats;
     ++presented_;
     if (target && target == frame_) showFrame(*display, regions ? &*regions : nullptr);
     else if (!headless) display->requestPresent();
+}
+
+void Renderer::checkAgainstWhole(DrawContext& ctx, const SDL_Surface& drawn) {
+    ++regionChecks_;
+    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, drawn.w, drawn.h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!whole) return;
+    ctx.replay(whole);
+    for (int y = 0; y < drawn.h && regionMismatch_.empty(); ++y) {
+        const auto* a = static_cast<const uint8_t*>(drawn.pixels) + size_t(y) * size_t(drawn.pitch);
+        const auto* b = static_cast<const uint8_t*>(whole->pixels) + size_t(y) * size_t(whole->pitch);
+        for (int x = 0; x < drawn.w * 4; ++x)
+            if (a[x] != b[x]) {
+                regionMismatch_ = "frame " + std::to_string(engine_.time().frameCount) + ", pixel " + std::to_string(x / 4) +
+                                  "," + std::to_string(y) + " channel " + std::to_string(x % 4) + ": " +
+                                  std::to_string(a[x]) + " instead of " + std::to_string(b[x]);
+                break;
+            }
+    }
+    SDL_FreeSurface(whole);
 }
 
 void Renderer::showFrame(Display& display, const std::vector<SDL_Rect>* regions) {

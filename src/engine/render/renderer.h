@@ -48,6 +48,11 @@ public:
         uint64_t hash;
         SDL_Rect bounds;
     };
+    // Checking (tests): each frame drawn in regions is also drawn whole into a surface of its own
+    // and the two compared; the first differing pixel of the first frame that differed is kept.
+    void setCheckRegions(bool c) { checkRegions_ = c; }
+    int regionFramesChecked() const { return regionChecks_; }
+    const std::string& regionMismatch() const { return regionMismatch_; }
     // The regions to redraw between two frames' items (none: no change), or nothing when the whole
     // frame is to be drawn.
     static std::optional<std::vector<SDL_Rect>> changedRegions(const std::vector<ItemKey>& before,
@@ -97,6 +102,7 @@ private:
     RenderStats stats_;
     std::vector<Renderable*> lastOrder_;
     void showFrame(Display& display, const std::vector<SDL_Rect>* regions);
+    void checkAgainstWhole(DrawContext& ctx, const SDL_Surface& drawn);
     bool alwaysDraw_ = false;
     bool likeWindow_ = false;
     bool direct_ = true;
@@ -109,6 +115,9 @@ private:
     const SDL_Surface* lastTarget_ = nullptr;
     std::vector<SDL_Rect> lastRegions_;
     int64_t presented_ = 0;
+    bool checkRegions_ = false;
+    int regionChecks_ = 0;
+    std::string regionMismatch_;
     int64_t drawnFrame_ = -1;
     bool hooked_ = false;
     std::shared_ptr<bool> token_ = std::make_shared<bool>(true);
