@@ -75,7 +75,7 @@ int run(const Options& options, std::vector<eng::SceneInfo> buildList) {
             return 1;
         }
         engine.system<eng::Renderer>();  // every frame is drawn, even before anything shows
-        engine.system<eng::Audio>();  // the sound device opens before the first scene plays
+        engine.system<eng::Audio>();  // its device opens once the first frame is shown
         auto& input = engine.system<eng::Input>();
         if (!o.inputPath.empty()) script.attach(engine, input);
         for (auto& s : o.screenshots) display.requestScreenshot(s.time, s.path);
@@ -98,6 +98,10 @@ int run(const Options& options, std::vector<eng::SceneInfo> buildList) {
             }
             ++frames;
         }
+        if (!o.engine.headless)
+            engine.log().info("Frames: " + std::to_string(loop.frames()) + " stepped, " +
+                              std::to_string(engine.system<eng::Renderer>().presentedFrames()) + " drawn, " +
+                              std::to_string(int(loop.sleptSeconds() * 1000)) + " ms asleep");
     }
     SDL_Quit();
     return 0;

@@ -88,6 +88,7 @@ private:
     std::vector<float> capture_;
     SDL_AudioDeviceID device_ = 0;
     bool audioInit_ = false;
+    bool deviceWanted_ = false;  // to be opened at the end of the first frame
     bool devicePaused_ = true;
 };
 

@@ -76,7 +76,10 @@ inline void sampleBilinear(const Tex& t, float u, float v, int out[4]) {
 }
 
 template <bool Textured, bool Bilinear, bool FlatColor, Blend B>
-void triangle(Target& t, const Tex& tex, const SDL_Vertex* a, const SDL_Vertex* b, const SDL_Vertex* c) {
+void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex* b, const SDL_Vertex* c) {
+    // A local copy: the pixel stores (bytes, which may alias anything) would otherwise make every
+    // pixel read the texture's fields again.
+    const Tex tex = texIn;
     P p[3] = {{a->position.x, a->position.y}, {b->position.x, b->position.y}, {c->position.x, c->position.y}};
     float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
     if (std::fabs(area) < 1e-9f) return;
@@ -138,14 +141,17 @@ void triangle(Target& t, const Tex& tex, const SDL_Vertex* a, const SDL_Vertex* 
             int ty = wrapIndex(ifloor(v * float(tex.h)), tex.h, tex.repeat);
             row = tex.px + size_t(ty) * size_t(tex.w) * 4;
         }
-        // Left of the scissor: the same steps as the loop below takes, without writing.
+        // Left of the scissor: the same steps as the loop below takes, without writing, so that a
+        // span cut by a changed region's edge gives the same texels and colours as the whole span.
         for (int x = x0; x < xs; ++x) {
             if (Textured) {
                 if (row) uw += duw;
-                u += du, v += dv;
+                else u += du, v += dv;
             }
             if (!FlatColor) cr += pr.dx, cg += pg.dx, cb += pb.dx, ca += pa.dx;
         }
+        // White, untinted pictures (most of them) skip the colour multiply: it changes nothing.
+        auto span = [&]<bool Plain>() {
         uint8_t* d = t.pixels + size_t(y) * size_t(t.pitch) + size_t(xs) * 4;
         for (int x = xs; x < x1; ++x, d += 4) {
             int s4[4] = {255, 255, 255, 255};
@@ -156,10 +162,11 @@ void triangle(Target& t, const Tex& tex, const SDL_Vertex* a, const SDL_Vertex* 
                     uw += duw;
                 } else if (Bilinear) {
                     sampleBilinear(tex, u, v, s4);
+                    u += du, v += dv;
                 } else {
                     sampleNearest(tex, u, v, s4);
+                    u += du, v += dv;
                 }
-                u += du, v += dv;
             }
             int mr, mg, mb, ma;
             if (FlatColor) {
@@ -169,7 +176,12 @@ void triangle(Target& t, const Tex& tex, const SDL_Vertex* a, const SDL_Vertex* 
                 ma = std::clamp(int(ca), 0, 255);
                 cr += pr.dx, cg += pg.dx, cb += pb.dx, ca += pa.dx;
             }
-            int r = div255(s4[0] * mr), g = div255(s4[1] * mg), bl = div255(s4[2] * mb), al = div255(s4[3] * ma);
+            int r, g, bl, al;
+            if constexpr (Plain) {
+                r = s4[0], g = s4[1], bl = s4[2], al = s4[3];
+            } else {
+                r = div255(s4[0] * mr), g = div255(s4[1] * mg), bl = div255(s4[2] * mb), al = div255(s4[3] * ma);
+            }
             if (B == Blend::Opaque) {
                 d[0] = uint8_t(r), d[1] = uint8_t(g), d[2] = uint8_t(bl), d[3] = 255;
             } else if (B == Blend::Alpha) {
@@ -194,6 +206,9 @@ void triangle(Target& t, const Tex& tex, const SDL_Vertex* a, const SDL_Vertex* 
                 d[2] = uint8_t(std::min(255, div255(bl * d[2]) + div255(d[2] * ia)));
             }
         }
+        };
+        if (Textured && FlatColor && fr == 255 && fg == 255 && fb == 255 && fa == 255) span.template operator()<true>();
+        else span.template operator()<false>();
     }
 }
 

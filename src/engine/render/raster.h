@@ -15,8 +15,7 @@ struct Target {
     int width = 0, height = 0, pitch = 0;
     SDL_Rect clip{0, 0, 0, 0};
     // Pixels are written only inside the scissor (a changed region), exactly as a draw with the clip
-    // alone would write them there: spans still start at the clip, so that stepping along them
-    // gives the same texels and colours.
+    // alone would write them there.
     bool scissored = false;
     SDL_Rect scissor{0, 0, 0, 0};
 };
