@@ -75,6 +75,37 @@ inline void sampleBilinear(const Tex& t, float u, float v, int out[4]) {
     }
 }
 
+// The vertical half of a bilinear sample, fixed along an upright span (v does not change).
+struct BilinearRow {
+    const uint8_t* r0;
+    const uint8_t* r1;
+    int ay;
+};
+
+inline BilinearRow bilinearRow(const Tex& t, float v) {
+    float fy = v * float(t.h) - 0.5f;
+    int y0 = ifloor(fy);
+    int ay = int((fy - float(y0)) * 256);
+    int ya = wrapIndex(y0, t.h, t.repeat), yb = wrapIndex(y0 + 1, t.h, t.repeat);
+    return {t.px + size_t(ya) * size_t(t.w) * 4, t.px + size_t(yb) * size_t(t.w) * 4, ay};
+}
+
+// sampleBilinear with its row part done once per span: the same arithmetic, so the same values.
+inline void sampleBilinearIn(const Tex& t, const BilinearRow& r, float u, int out[4]) {
+    float fx = u * float(t.w) - 0.5f;
+    int x0 = ifloor(fx);
+    int ax = int((fx - float(x0)) * 256);
+    int xa = wrapIndex(x0, t.w, t.repeat), xb = wrapIndex(x0 + 1, t.w, t.repeat);
+    const uint8_t* p00 = r.r0 + size_t(xa) * 4;
+    const uint8_t* p10 = r.r0 + size_t(xb) * 4;
+    const uint8_t* p01 = r.r1 + size_t(xa) * 4;
+    const uint8_t* p11 = r.r1 + size_t(xb) * 4;
+    for (int c = 0; c < 4; ++c) {
+        int top = p00[c] * (256 - ax) + p10[c] * ax, bot = p01[c] * (256 - ax) + p11[c] * ax;
+        out[c] = (top * (256 - r.ay) + bot * r.ay) >> 16;
+    }
+}
+
 template <bool Textured, bool Bilinear, bool FlatColor, Blend B>
 void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex* b, const SDL_Vertex* c) {
     // A local copy: the pixel stores (bytes, which may alias anything) would otherwise make every
@@ -141,6 +172,9 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
             int ty = wrapIndex(ifloor(v * float(tex.h)), tex.h, tex.repeat);
             row = tex.px + size_t(ty) * size_t(tex.w) * 4;
         }
+        const bool bilinearUpright = Textured && Bilinear && dv == 0;
+        BilinearRow brow{};
+        if (bilinearUpright) brow = bilinearRow(tex, v);
         // Left of the scissor: the same steps as the loop below takes, without writing, so that a
         // span cut by a changed region's edge gives the same texels and colours as the whole span.
         for (int x = x0; x < xs; ++x) {
@@ -161,7 +195,8 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
                     s4[0] = q[0], s4[1] = q[1], s4[2] = q[2], s4[3] = q[3];
                     uw += duw;
                 } else if (Bilinear) {
-                    sampleBilinear(tex, u, v, s4);
+                    if (bilinearUpright) sampleBilinearIn(tex, brow, u, s4);
+                    else sampleBilinear(tex, u, v, s4);
                     u += du, v += dv;
                 } else {
                     sampleNearest(tex, u, v, s4);
