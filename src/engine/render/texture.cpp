@@ -16,6 +16,20 @@ uint8_t toByte(float v) { return uint8_t(std::lround(clamp01(v) * 255.0f)); }
 
 // Converts any surface to RGBA bytes, rows from the top.
 bool surfaceToRgba(SDL_Surface* s, int& w, int& h, std::vector<uint8_t>& out) {
+    // Straight into the bytes where SDL can (not for palettes): one copy instead of two.
+    if (!s->format->palette && s->w > 0 && s->h > 0) {
+        std::vector<uint8_t> px(size_t(s->w) * size_t(s->h) * 4);
+        SDL_LockSurface(s);
+        int r = SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA32, px.data(),
+                                  s->w * 4);
+        SDL_UnlockSurface(s);
+        if (r == 0) {
+            w = s->w;
+            h = s->h;
+            out = std::move(px);
+            return true;
+        }
+    }
     SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     if (!conv) return false;
     w = conv->w;
@@ -47,8 +61,11 @@ uint64_t nextTextureId() {
 }
 }  // namespace
 
-Texture::Texture(int w, int h) : w_(std::max(1, w)), h_(std::max(1, h)), id_(nextTextureId()) {
-    px_.assign(size_t(w_) * size_t(h_) * 4, 0);
+Texture::Texture(int w, int h) : Texture(w, h, nullptr) {}
+
+Texture::Texture(int w, int h, std::vector<uint8_t>* take) : w_(std::max(1, w)), h_(std::max(1, h)), id_(nextTextureId()) {
+    if (take) px_ = std::move(*take);
+    else px_.assign(size_t(w_) * size_t(h_) * 4, 0);
     markDirty();
 }
 
@@ -63,8 +80,9 @@ TexturePtr Texture::create(int w, int h, Color fill) {
 }
 
 TexturePtr Texture::fromRgba(int w, int h, std::vector<uint8_t> rgba) {
-    auto t = std::make_shared<Texture>(w, h);
-    if (rgba.size() == t->px_.size()) t->px_ = std::move(rgba);
+    // Pictures of the right size take their bytes as they are, without a cleared buffer first.
+    bool fits = w >= 1 && h >= 1 && rgba.size() == size_t(w) * size_t(h) * 4;
+    auto t = std::make_shared<Texture>(w, h, fits ? &rgba : nullptr);
     t->markDirty();
     return t;
 }
