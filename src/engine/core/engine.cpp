@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace eng {
 
@@ -11,6 +14,12 @@ constexpr double kTimeEpsilon = 1e-6;
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)), prefs_(log_), resources_(log_), random_(config_.seed) {
+#if defined(__GLIBC__)
+    // Pictures and sounds are large blocks that come and go with scenes: a fixed threshold keeps them
+    // mapped on their own and given back when freed, instead of glibc raising it after the first
+    // free and keeping the next scene's in a heap that never shrinks.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     setScreenSize(config_.width, config_.height);
     log_.setEcho(config_.echoLog);
     resources_.setRoot(config_.resourcesDir);

@@ -184,6 +184,14 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
             }
             if (!FlatColor) cr += pr.dx, cg += pg.dx, cb += pb.dx, ca += pa.dx;
         }
+        // Colours that change only from row to row (vertical gradients) are worked out once a span:
+        // stepping by zero leaves them as they are.
+        const bool rowColor = !FlatColor && pr.dx == 0 && pg.dx == 0 && pb.dx == 0 && pa.dx == 0;
+        int rr = 0, rg = 0, rb = 0, ra = 0;
+        if (rowColor) {
+            rr = std::clamp(int(cr), 0, 255), rg = std::clamp(int(cg), 0, 255), rb = std::clamp(int(cb), 0, 255);
+            ra = std::clamp(int(ca), 0, 255);
+        }
         // White, untinted pictures (most of them) skip the colour multiply: it changes nothing.
         auto span = [&]<bool Plain>() {
         uint8_t* d = t.pixels + size_t(y) * size_t(t.pitch) + size_t(xs) * 4;
@@ -206,6 +214,8 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
             int mr, mg, mb, ma;
             if (FlatColor) {
                 mr = fr, mg = fg, mb = fb, ma = fa;
+            } else if (rowColor) {
+                mr = rr, mg = rg, mb = rb, ma = ra;
             } else {
                 mr = std::clamp(int(cr), 0, 255), mg = std::clamp(int(cg), 0, 255), mb = std::clamp(int(cb), 0, 255);
                 ma = std::clamp(int(ca), 0, 255);
