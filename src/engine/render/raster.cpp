@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace eng::raster {
 
@@ -59,6 +60,35 @@ inline void sampleNearest(const Tex& t, float u, float v, int out[4]) {
     out[0] = s[0], out[1] = s[1], out[2] = s[2], out[3] = s[3];
 }
 
+// Two channels of a texel in 32-bit lanes of one word (red and blue, or green and alpha), so that
+// the weighted sums of a bilinear sample are made two channels at a time, with the same integers.
+inline uint64_t lanesRB(uint32_t t) { return uint64_t(t & 0xffu) | (uint64_t(t & 0xff0000u) << 16); }
+inline uint64_t lanesGA(uint32_t t) { return uint64_t((t >> 8) & 0xffu) | (uint64_t((t >> 24) & 0xffu) << 32); }
+
+inline uint32_t texel(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;  // bytes R, G, B, A from the lowest (little endian)
+}
+
+// (top * (256 - ay) + bot * ay) >> 16 per channel, top and bottom blended by ax the same way.
+inline void blendTexels(const uint8_t* p00, const uint8_t* p10, const uint8_t* p01, const uint8_t* p11, int ax, int ay,
+                        int out[4]) {
+    if constexpr (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+        uint32_t a = texel(p00), b = texel(p10), c = texel(p01), d = texel(p11);
+        uint64_t wx0 = uint64_t(256 - ax), wx1 = uint64_t(ax), wy0 = uint64_t(256 - ay), wy1 = uint64_t(ay);
+        uint64_t rb = (lanesRB(a) * wx0 + lanesRB(b) * wx1) * wy0 + (lanesRB(c) * wx0 + lanesRB(d) * wx1) * wy1;
+        uint64_t ga = (lanesGA(a) * wx0 + lanesGA(b) * wx1) * wy0 + (lanesGA(c) * wx0 + lanesGA(d) * wx1) * wy1;
+        out[0] = int((rb & 0xffffffffu) >> 16), out[2] = int(rb >> 48);
+        out[1] = int((ga & 0xffffffffu) >> 16), out[3] = int(ga >> 48);
+    } else {
+        for (int k = 0; k < 4; ++k) {
+            int top = p00[k] * (256 - ax) + p10[k] * ax, bot = p01[k] * (256 - ax) + p11[k] * ax;
+            out[k] = (top * (256 - ay) + bot * ay) >> 16;
+        }
+    }
+}
+
 inline void sampleBilinear(const Tex& t, float u, float v, int out[4]) {
     float fx = u * float(t.w) - 0.5f, fy = v * float(t.h) - 0.5f;
     int x0 = ifloor(fx), y0 = ifloor(fy);
@@ -69,10 +99,7 @@ inline void sampleBilinear(const Tex& t, float u, float v, int out[4]) {
     const uint8_t* p10 = t.px + (size_t(ya) * size_t(t.w) + size_t(xb)) * 4;
     const uint8_t* p01 = t.px + (size_t(yb) * size_t(t.w) + size_t(xa)) * 4;
     const uint8_t* p11 = t.px + (size_t(yb) * size_t(t.w) + size_t(xb)) * 4;
-    for (int c = 0; c < 4; ++c) {
-        int top = p00[c] * (256 - ax) + p10[c] * ax, bot = p01[c] * (256 - ax) + p11[c] * ax;
-        out[c] = (top * (256 - ay) + bot * ay) >> 16;
-    }
+    blendTexels(p00, p10, p01, p11, ax, ay, out);
 }
 
 // The vertical half of a bilinear sample, fixed along an upright span (v does not change).
@@ -100,10 +127,7 @@ inline void sampleBilinearIn(const Tex& t, const BilinearRow& r, float u, int ou
     const uint8_t* p10 = r.r0 + size_t(xb) * 4;
     const uint8_t* p01 = r.r1 + size_t(xa) * 4;
     const uint8_t* p11 = r.r1 + size_t(xb) * 4;
-    for (int c = 0; c < 4; ++c) {
-        int top = p00[c] * (256 - ax) + p10[c] * ax, bot = p01[c] * (256 - ax) + p11[c] * ax;
-        out[c] = (top * (256 - r.ay) + bot * r.ay) >> 16;
-    }
+    blendTexels(p00, p10, p01, p11, ax, r.ay, out);
 }
 
 template <bool Textured, bool Bilinear, bool FlatColor, Blend B>
