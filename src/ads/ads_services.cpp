@@ -102,7 +102,7 @@ void AdsServices::apply() {
         engine_.log().warning("House ads: no catalogue at " + settings_.catalogue + "; no ad will fill");
     }
     ads.setNetwork(std::make_unique<eng::HouseAdNetwork>(
-        std::move(catalogue), eng::HouseAdSettings{settings_.fillRate, settings_.latency}, engine_.config().seed));
+        std::move(catalogue), eng::HouseAdSettings{settings_.fillRate, settings_.latency}, engine_.seed()));
     ads.setFullScreenSettings({settings_.interstitialCloseDelay, settings_.rewardSeconds});
     auto& rc = engine_.system<eng::RemoteConfig>();
     rc.setAddress(settings_.remoteConfigAddress);

@@ -1,5 +1,6 @@
 #include "ads/native_ad_initializer.h"
 
+#include "ads/admob.h"
 #include "ads/ads_services.h"
 #include "engine/tween/tween.h"
 
@@ -22,7 +23,16 @@ void NativeAdInitializer::start() {
     RequestNativeAd();
 }
 
+bool NativeAdInitializer::adsOff() const { return engine().prefs().getInt(Admob::NOADS_KEY, 0) == 1; }
+
+bool NativeAdInitializer::hasAd() const { return shown_ && !shown_->destroyed(); }
+
 void NativeAdInitializer::RequestNativeAd() {
+    // The grown-ups' switch promises no ads: none is asked for, loaded or shown.
+    if (adsOff()) {
+        engine().log().info("Native ads are off (\"noads\"); no native ad is requested");
+        return;
+    }
     engine().log().info("SOLICITUD DE NATIVO");
     std::string unit = nativeAdUnitId.empty() ? AdsServices::get(engine()).settings().nativeAdUnit : nativeAdUnitId;
     loader_ = eng::AdLoader::create(engine(), unit);
@@ -67,6 +77,12 @@ eng::Routine NativeAdInitializer::RetryRequest() {
 }
 
 void NativeAdInitializer::update() {
+    if (adsOff()) {
+        // Switched off during the run: what was loaded is never shown.
+        nativeLoaded = false;
+        if (adNativePanel && adNativePanel->activeSelf()) adNativePanel->setActive(false);
+        return;
+    }
     bool interstitialDue = showingInterstitial && showingInterstitial();
     if (interstitialDue) {
         if (adNativePanel) adNativePanel->setActive(false);
@@ -104,7 +120,9 @@ void NativeAdInitializer::fillPanel() {
 
 eng::Routine NativeAdInitializer::ToggleNative(bool state) {
     if (state) {
-        if (adNativePanel) {
+        // Only a loaded ad is shown; without one (none loaded yet, "No fill", ads off) the loading
+        // screen shows nothing in its place rather than an empty card.
+        if (adNativePanel && hasAd() && !adsOff()) {
             adNativePanel->setActive(true);
             adNativePanel->setLocalScale(PANEL_SCALE);
         }
@@ -158,7 +176,7 @@ NativeAdInitializer* makeNativeAdPanel(eng::Engine& engine, eng::Object* contain
     auto* ctaBack = cta->add<eng::Image>();
     ctaBack->setColor(eng::Color::rgba8(255, 159, 67));
     eng::Object* ctaLabel = box("Label", cta, {0, 0}, {1, 1});
-    eng::Object* badge = box("AdBadge", panel, {0.03f, 0.84f}, {0.09f, 0.96f});
+    eng::Object* badge = box("AdBadge", panel, {0.03f, 0.84f}, {0.17f, 0.96f});
     badge->add<eng::Image>()->setColor(eng::Color::rgba8(255, 212, 59));
     text(box("Text", badge, {0, 0}, {1, 1}), 30, ink, eng::TextAnchor::MiddleCenter, true)->setText("Ad");
     eng::Object* holder = engine.create("[NativeAd]");

@@ -34,6 +34,10 @@ public:
     static constexpr float PANEL_SCALE = 0.5697565f;
 
     void RequestNativeAd();
+    // The "noads" switch is on: nothing is requested or shown.
+    bool adsOff() const;
+    // The panel holds a loaded ad that is still alive.
+    bool hasAd() const;
     // A timed routine: start it with startRoutine(ToggleNative(state)).
     eng::Routine ToggleNative(bool state);
 

@@ -287,13 +287,17 @@ eng::Routine NewTarveloAds::loadMoreAppsRemote() {
     sh.spritesIcons.clear();
     std::string value = engine().system<eng::RemoteConfig>().getValue(REMOTE_KEY).stringValue;
     log.info(value);
-    sh.stringAppPackages.assign(split(value, '|').size(), std::string());
-    int counter = 0, loaded = 0;
+    size_t entries = split(value, '|').size();
+    if (entries > size_t(MAX_PANEL_ENTRIES))
+        log.warning("More apps: the remote list has " + std::to_string(entries) + " entries; only the first " +
+                    std::to_string(MAX_PANEL_ENTRIES) + " are read");
+    sh.stringAppPackages.assign(std::min(entries, size_t(MAX_PANEL_ENTRIES)), std::string());
+    int counter = 0, loaded = 0, downloads = 0;
     std::optional<std::string> package = getRemotePanelString(counter, value);
     co_await eng::nextFrame();
 
     const std::string dataDir = engine().config().dataDir;
-    while (package && !package->empty()) {
+    while (package && !package->empty() && counter < MAX_PANEL_ENTRIES) {
         const std::string id = *package;
         bool skip = id == GameData::PACKAGE_ID || Helpers::Tools::checkPackageAppIsPresent(engine(), id);
         eng::Sprite icon;
@@ -322,7 +326,13 @@ eng::Routine NewTarveloAds::loadMoreAppsRemote() {
                         std::filesystem::remove(file, ec);
                     }
                 }
-                if (!texture) {
+                if (!texture && downloads >= MAX_DOWNLOADS_PER_START) {
+                    if (downloads++ == MAX_DOWNLOADS_PER_START)
+                        log.info("More apps: " + std::to_string(MAX_DOWNLOADS_PER_START) +
+                                 " icons downloaded at this start; the others wait for a later one");
+                    skip = true;
+                } else if (!texture) {
+                    ++downloads;
                     std::string url = server() + "assets/api/" + id + ".png";
                     double timeout = AdsServices::get(engine()).settings().iconTimeout;
                     auto request = engine().system<eng::Http>().get(url, {timeout, ICON_LIMITS.maxBytes});

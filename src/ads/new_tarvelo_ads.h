@@ -28,6 +28,10 @@ public:
     // Pictures accepted from the web server.
     static constexpr eng::ImageLimits ICON_LIMITS{1u << 20, 1024, 1024};
     static constexpr size_t MAX_PACKAGE_ID_LENGTH = 128;
+    // The panel shows a handful of apps: a longer remote list is read only this far, and no start
+    // downloads more icons than this (those cached by earlier starts do not count).
+    static constexpr int MAX_PANEL_ENTRIES = 24;
+    static constexpr int MAX_DOWNLOADS_PER_START = 8;
 
     // What lasts for the whole run (one per engine): the loaded list and the loading-finished event.
     struct Shared : eng::Subsystem {

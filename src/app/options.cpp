@@ -18,7 +18,8 @@ Options:
   --seconds S          stop after S seconds of game time (headless default: 10)
   --frames N           stop after N frames
   --fps N              frames per second of the fixed clock of headless runs (default 60)
-  --seed N             seed of the random numbers (default 1)
+  --seed N             seed of the random numbers, for a run that repeats exactly
+                       (default: a new seed from the system at every start)
   --lang en|es|pt      the device's language
   --size WxH           screen size in pixels (default 1280x720)
   --data-dir DIR       folder for preferences, the log and downloaded files

@@ -4,18 +4,40 @@
 
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 
+#include "app/resource_paths.h"
 #include "engine/audio/audio.h"
 #include "engine/core/display.h"
+#include "engine/core/folder_lock.h"
 #include "engine/core/frame_loop.h"
 #include "engine/render/renderer.h"
 #include "engine/input/input.h"
 #include "engine/input/script.h"
+#include "shell/loading/game_loading_screen.h"
 
 namespace app {
 
 namespace {
+
+// The signal that asked the run to end (TERM, INT), 0 while none has. A signal handler can only
+// leave a flag for the frame loop.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void onStopSignal(int sig) { stopSignal = sig; }
+
+// TERM and INT end the run at the end of its frame, with the trace, the log and the preferences
+// closed as on any other end. The handler is used once: a second signal ends the process at once.
+void catchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
 
 int sceneFromOption(const std::string& s, const std::vector<eng::SceneInfo>& list) {
     if (s.empty()) return 0;
@@ -63,17 +85,39 @@ int run(const Options& options, std::vector<eng::SceneInfo> buildList) {
     }
     if (o.engine.resourcesDir == "resources") {
         if (char* base = SDL_GetBasePath()) {
-            o.engine.resourcesDir = std::string(base) + "resources";
+            o.engine.resourcesDir = findResources(base);
             SDL_free(base);
         }
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(o.engine.resourcesDir, ec)) {
+        std::fprintf(stderr, "playdesk: no resources folder at %s; pass the folder of the game's resources with --resources DIR\n",
+                     o.engine.resourcesDir.c_str());
+        SDL_Quit();
+        return 1;
+    }
+    eng::FolderLock dataLock;
+    if (!o.engine.dataDir.empty()) {
+        std::string why;
+        auto got = dataLock.acquire(o.engine.dataDir, why);
+        if (got == eng::FolderLock::Result::Busy) {
+            std::fprintf(stderr, "playdesk: %s; close it first, or give this one its own folder with --data-dir DIR\n", why.c_str());
+            SDL_Quit();
+            return 1;
+        }
+        if (got == eng::FolderLock::Result::Failed) std::fprintf(stderr, "playdesk: %s; going on without the lock\n", why.c_str());
     }
     {
         eng::Engine engine(o.engine);
         auto& display = engine.system<eng::Display>();
+        // Every scene is laid out for landscape: phones and tablets keep the screen so.
+        if (!o.engine.headless) SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
         if (!display.open("playdesk")) {
             SDL_Quit();
             return 1;
         }
+        if (!o.engine.headless && !display.visible())
+            std::fprintf(stderr, "playdesk: no display: running without a window (--headless --seconds N for automation)\n");
         engine.system<eng::Renderer>();  // every frame is drawn, even before anything shows
         engine.system<eng::Audio>();  // its device opens once the first frame is shown
         auto& input = engine.system<eng::Input>();
@@ -81,11 +125,20 @@ int run(const Options& options, std::vector<eng::SceneInfo> buildList) {
         for (auto& s : o.screenshots) display.requestScreenshot(s.time, s.path);
         engine.setBuildList(std::move(buildList));
         engine.loadSceneNow(start);
+        // A run started in a game (--scene) has not passed the menu, which makes the loading screen
+        // that home and back leave through.
+        if (start > GameLoadingScreen::MENU_SCENE) makeLoadingScreen(engine);
 
         const double dt = engine.frameTime();
         eng::FrameLoop loop(engine, eng::FrameLoop::sdl());
         long frames = 0;
+        stopSignal = 0;
+        catchStopSignals();
         while (!engine.quitRequested()) {
+            if (stopSignal) {
+                engine.log().info(std::string("Stopped by signal ") + (stopSignal == SIGTERM ? "TERM" : "INT"));
+                break;
+            }
             if (o.frames >= 0 && frames >= o.frames) break;
             if (o.seconds >= 0 && engine.time().unscaledTime + 1e-9 >= o.seconds) break;
             if (o.engine.headless) {

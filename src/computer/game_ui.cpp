@@ -31,6 +31,15 @@ const eng::Sprite& PictureSlot::get(eng::Engine& engine) const {
     return sprite_;
 }
 
+eng::Sprite PictureSlot::take(eng::Engine& engine) const {
+    eng::Sprite s = get(engine);
+    if (!path_.empty() && s.valid()) {
+        sprite_ = {};
+        loaded_ = false;
+    }
+    return s;
+}
+
 void GameUI::awake() {
     language = engine().system<eng::Device>().language();
     audioSource = object().get<eng::AudioSource>();
@@ -189,5 +198,5 @@ eng::Sprite GameUI::getImageObjectABC(int index) const {
         engine().log().error("GameUI.getImageObjectABC: no picture " + std::to_string(index));
         return {};
     }
-    return set[size_t(index)].get(engine());
+    return set[size_t(index)].take(engine());
 }

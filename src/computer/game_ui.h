@@ -25,6 +25,10 @@ public:
     const std::string& path() const { return path_; }
     // The picture; an invalid sprite (with the loader's warning, once) when it cannot be loaded.
     const eng::Sprite& get(eng::Engine& engine) const;
+    // The picture, which the slot then no longer holds: it lives while something shows it and is
+    // loaded again when asked for after that. Holding every picture shown so far grew a long game
+    // by megabytes, one picture per new word. A picture that failed stays failed (no new warning).
+    eng::Sprite take(eng::Engine& engine) const;
     bool loaded() const { return loaded_; }
 
 private:

@@ -58,13 +58,7 @@ void MultilanguageManager::loadLenguagePreference() {
         }
         engine().log().warning("Stored \"" + LANG_KEY + "\" is not a language id (0 to 2); choosing from the device");
     }
-    LANG = ENG;
-    std::string device = deviceLanguage();
-    for (size_t i = 1; i < langs.size(); ++i)
-        if (device == langs[i]) {
-            LANG = int(i);
-            break;
-        }
+    LANG = languageOfDevice(deviceLanguage(), langs);
     prefs.setInt(LANG_KEY, LANG);
 }
 
@@ -108,13 +102,21 @@ void MultilanguageManager::loadDataText(const std::string& xml) {
     }
 }
 
-std::string MultilanguageManager::getText(const std::string& nameID) const {
-    if (LANG < 0 || size_t(LANG) >= data.size())
-        throw std::out_of_range("MultilanguageManager: no texts for language " + std::to_string(LANG));
-    const auto& table = data[size_t(LANG)];
+int MultilanguageManager::languageOfDevice(const std::string& device, const std::vector<std::string>& langs) {
+    for (size_t i = 1; i < langs.size(); ++i)
+        if (device == langs[i]) return int(i);
+    return ENG;
+}
+
+std::string MultilanguageManager::getText(const std::string& nameID) const { return getText(nameID, LANG); }
+
+std::string MultilanguageManager::getText(const std::string& nameID, int lang) const {
+    if (lang < 0 || size_t(lang) >= data.size())
+        throw std::out_of_range("MultilanguageManager: no texts for language " + std::to_string(lang));
+    const auto& table = data[size_t(lang)];
     auto it = table.find(nameID);
     if (it == table.end())
-        throw std::out_of_range("MultilanguageManager: no text \"" + nameID + "\" in language " + std::to_string(LANG));
+        throw std::out_of_range("MultilanguageManager: no text \"" + nameID + "\" in language " + std::to_string(lang));
     return it->second;
 }
 

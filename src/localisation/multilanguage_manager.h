@@ -20,8 +20,9 @@ public:
     static inline const std::string LANG_KEY = "LENGUAGE";
     static inline const std::string DEFAULT_GAME_PATH = "Game/multilanguage-text.xml";
     static inline const std::string DEFAULT_MODEL_PATH = "Model/multilanguage-text.xml";
-    // Device-language codes for English (never compared: the fallback) and Spanish.
-    static inline const std::vector<std::string> DEFAULT_LANGS = {"en", "es"};
+    // Device-language codes for English (never compared: the fallback), Spanish and Portuguese: a
+    // Portuguese device starts in Portuguese, as its menu greets it.
+    static inline const std::vector<std::string> DEFAULT_LANGS = {"en", "es", "pt"};
 
     static inline eng::Ref<MultilanguageManager> instance;
     // Set by the first Init of a run; cleared when the run's engine goes.
@@ -39,6 +40,10 @@ public:
 
     // The text as stored (backslash-n left as it is). A missing id throws std::out_of_range.
     std::string getText(const std::string& nameID) const;
+    // The text in language `lang` rather than the current one; throws as getText.
+    std::string getText(const std::string& nameID, int lang) const;
+    // The language id a device language selects with `langs` (0 when none does).
+    static int languageOfDevice(const std::string& device, const std::vector<std::string>& langs = DEFAULT_LANGS);
     int language() const { return LANG; }
     void changeLanguage(int lang);
     // Shows the label's text at once, then registers it (not registered when the id is missing).
@@ -53,7 +58,6 @@ public:
     void awake() override;
     void onDestroy() override;
 
-private:
     std::string deviceLanguage() const;
 };
 

@@ -25,8 +25,12 @@ const Json* arrayAt(const Json& j, const char* key) {
 }  // namespace
 
 MultilanguagesStringJsonFrame MultilanguageStrings::parse(const std::string& text) {
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded()) throw std::runtime_error("not valid JSON");
+    Json j;
+    try {
+        j = Json::parse(text);
+    } catch (const Json::exception& e) {
+        throw std::runtime_error(std::string("not valid JSON (") + e.what() + ")");
+    }
     if (!j.is_object()) throw std::runtime_error("not a JSON object");
     MultilanguagesStringJsonFrame frame;
     frame.name = stringAt(j, "name");
@@ -63,16 +67,21 @@ void MultilanguageStrings::Init(eng::Engine& engine) {
     try {
         auto frame = parse(*text);
         auto table = std::make_unique<MultilanguageStrings>(std::move(*text), std::move(frame), lang);
+        table->log = &engine.log();
         auto& run = engine.system<localisation::LocalisationRun>();
         run.strings = std::move(table);
         instance = run.strings.get();
     } catch (const std::exception& e) {
-        engine.log().error("String table \"" + path + "\" not loaded: " + e.what());
+        std::string file = res.find(path, {".json", ""}).value_or(path);
+        engine.log().error("String table " + file + " not loaded: " + e.what() + "; the games that read it wait");
     }
 }
 
 MultilanguageStrings::MultilanguageStrings(std::string dataText_, MultilanguagesStringJsonFrame json_, int language)
     : dataText(std::move(dataText_)), json(std::move(json_)) {
+    // A table with no strings for the language falls back to the English ones.
+    if ((language < 0 || size_t(language) >= json.laguages.size()) && !json.laguages.empty())
+        language = MultilanguageManager::ENG;
     if (language < 0 || size_t(language) >= json.laguages.size())
         throw std::out_of_range("no strings for language " + std::to_string(language) + " (the file has " +
                                 std::to_string(json.laguages.size()) + ")");
@@ -85,20 +94,46 @@ int MultilanguageStrings::getGroupID(const std::string& name) const {
     return -1;
 }
 
+const std::string* MultilanguageStrings::lookup(int language, const std::string& name, int index, bool byHashNames) const {
+    if (language < 0 || size_t(language) >= json.laguages.size()) return nullptr;
+    const auto& groups = json.laguages[size_t(language)].stringsGroups;
+    int g = -1;
+    if (byHashNames) {
+        g = getGroupID(name);
+    } else {
+        for (size_t i = 0; i < groups.size() && g < 0; ++i)
+            if (groups[i].nameID == name) g = int(i);
+    }
+    if (g < 0 || size_t(g) >= groups.size()) return nullptr;
+    const auto& strings = groups[size_t(g)].strings;
+    if (index < 0 || size_t(index) >= strings.size()) return nullptr;
+    return &strings[size_t(index)];
+}
+
 std::string MultilanguageStrings::getText(const std::string& name, int index) {
     int lang = MultilanguageManager::instance->LANG;
+    if (const std::string* s = lookup(lang, name, index, true)) {
+        textData = &json.laguages[size_t(lang)];
+        return *s;
+    }
+    const int eng = MultilanguageManager::ENG;
+    if (lang != eng) {
+        if (const std::string* s = lookup(eng, name, index, false)) {
+            if (log && warned_.insert(name + "\x1f" + std::to_string(lang)).second)
+                log->warning("String table: group \"" + name + "\" has no string " + std::to_string(index) + " in language " +
+                             std::to_string(lang) + "; the English one is used");
+            textData = &json.laguages[size_t(eng)];
+            return *s;
+        }
+    }
     if (lang < 0 || size_t(lang) >= json.laguages.size())
         throw std::out_of_range("MultilanguageStrings: no strings for language " + std::to_string(lang));
-    textData = &json.laguages[size_t(lang)];
+    const auto& groups = json.laguages[size_t(lang)].stringsGroups;
     int g = getGroupID(name);
-    const auto& groups = textData->stringsGroups;
     if (g < 0 || size_t(g) >= groups.size())
         throw std::out_of_range("MultilanguageStrings: no group \"" + name + "\" in language " + std::to_string(lang));
-    const auto& strings = groups[size_t(g)].strings;
-    if (index < 0 || size_t(index) >= strings.size())
-        throw std::out_of_range("MultilanguageStrings: group \"" + name + "\" has no string " + std::to_string(index) +
-                                " in language " + std::to_string(lang));
-    return strings[size_t(index)];
+    throw std::out_of_range("MultilanguageStrings: group \"" + name + "\" has no string " + std::to_string(index) +
+                            " in language " + std::to_string(lang));
 }
 
 }  // namespace Model

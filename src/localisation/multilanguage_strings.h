@@ -1,5 +1,6 @@
 #pragma once
 // Named groups of strings per language (word lists, sentences, number words), read by position.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,9 @@ public:
 
     MultilanguageStrings(std::string dataText, MultilanguagesStringJsonFrame json, int language);
 
-    // String number index of the group name in the current language. A group that is not there
-    // or an index beyond its strings throws std::out_of_range.
+    // String number index of the group name in the current language; where that language lacks it,
+    // the English one (logged once per group and language). A group that is in neither, or an index
+    // beyond its strings, throws std::out_of_range.
     std::string getText(const std::string& name, int index);
     // Position of name among the group names, first match, case-sensitive; -1 when absent.
     int getGroupID(const std::string& name) const;
@@ -52,6 +54,12 @@ public:
     // The language entry of the last lookup (points into json).
     const LanguageStringJsonFrame* textData = nullptr;
     std::vector<std::string> hashNames;
+    // Where fallbacks are logged (set by Init).
+    eng::Log* log = nullptr;
+
+private:
+    const std::string* lookup(int language, const std::string& name, int index, bool byHashNames) const;
+    std::set<std::string> warned_;
 };
 
 }  // namespace Model

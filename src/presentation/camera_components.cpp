@@ -1,9 +1,11 @@
 #include "presentation/camera_components.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "engine/input/input.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/tween/tween.h"
 
 namespace {
@@ -121,6 +123,19 @@ eng::Vec3 CameraRatio::guiMousePosition() {
     eng::Vec2 m = c->engine().system<eng::Input>().mousePosition();
     eng::Rect r = viewportPixels();
     return {std::clamp(m.x, r.x, r.x + r.w), std::clamp(m.y, r.y, r.y + r.h), 0};
+}
+
+void CoverView::fit() {
+    eng::Camera* cam = eng::Camera::main(engine());
+    auto* sr = object().get<eng::SpriteRenderer>();
+    if (!cam || !sr || !sr->sprite().valid()) return;
+    float h = cam->orthographicSize() * 2.0f, w = h * cam->aspect();
+    if (w == lastW_ && h == lastH_) return;
+    lastW_ = w;
+    lastH_ = h;
+    eng::Vec2 size = sr->drawnSize();
+    if (size.x <= 0 || size.y <= 0) return;
+    object().setLocalScale(std::max(w / size.x, h / size.y) * margin);
 }
 
 void BackgroundCam::awake() {

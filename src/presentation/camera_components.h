@@ -100,6 +100,19 @@ public:
     static constexpr float BACKGROUND_DEPTH = float(INT_MIN);
 };
 
+// Scales its object's picture so that it covers the main camera's whole view, centred on the
+// camera, on every screen shape; refitted when the view changes (screen size, camera fitting).
+class CoverView : public eng::Component {
+public:
+    float margin = 1.02f;  // a hair beyond the edges, so no row of clear colour shows
+    void start() override { fit(); }
+    void lateUpdate() override { fit(); }
+    void fit();
+
+private:
+    float lastW_ = 0, lastH_ = 0;
+};
+
 // One background camera for the whole run, kept across scenes.
 class BackgroundCam : public eng::Component {
 public:

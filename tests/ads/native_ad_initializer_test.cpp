@@ -147,11 +147,14 @@ TEST(NativeAd, AnAdWaitsWhileAnInterstitialIsDueAndShowsAtTheNextLoadingScreen) 
 
 TEST(NativeAd, ToggleShowsAtItsScaleAndShrinksToNothing) {
     NativeFixture f;
+    f.barShown = true;
+    f.h.frames(1);
+    f.fill();
     f.h.frames(1);
     f.native->startRoutine(f.native->ToggleNative(true));
     f.h.frames(1);
-    EXPECT_TRUE(f.panel->activeSelf()) << "shown with whatever the labels hold";
-    EXPECT_EQ(f.native->adHeadLine->text(), "old headline");
+    EXPECT_TRUE(f.panel->activeSelf());
+    EXPECT_EQ(f.native->adHeadLine->text(), f.net->creative.headline);
     EXPECT_FLOAT_EQ(f.panel->localScale().x, NativeAdInitializer::PANEL_SCALE);
     EXPECT_FLOAT_EQ(f.panel->localScale().z, NativeAdInitializer::PANEL_SCALE);
 
@@ -168,6 +171,56 @@ TEST(NativeAd, ToggleShowsAtItsScaleAndShrinksToNothing) {
     f.h.frames(1);
     EXPECT_TRUE(f.panel->activeSelf());
     EXPECT_FLOAT_EQ(f.panel->localScale().y, NativeAdInitializer::PANEL_SCALE);
+}
+
+// The panel shows only a loaded ad: before the first one, after "No fill", and never with ads off.
+TEST(NativeAd, ThePanelShowsOnlyALoadedAdAndNothingWithAdsOff) {
+    struct Case {
+        const char* name;
+        bool adsOff;
+        int fills;  // answers before the toggle: 1 fill, 0 none, -1 "No fill"
+        bool shown;
+        int requests;
+    } cases[] = {
+        {"no ad loaded yet", false, 0, false, 1},
+        {"no fill", false, -1, false, 1},
+        {"a loaded ad", false, 1, true, 1},
+        {"ads off", true, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NativeFixture f;
+        if (c.adsOff) f.h.engine().prefs().setInt("noads", 1);
+        f.barShown = true;
+        f.h.frames(1);
+        EXPECT_EQ(f.net->count(AdFormat::Native), c.requests);
+        if (c.fills > 0) f.fill();
+        if (c.fills < 0) f.fail();
+        f.native->startRoutine(f.native->ToggleNative(true));
+        f.h.frames(2);
+        EXPECT_EQ(f.panel->activeSelf(), c.shown);
+        // Retries and the requests of the return to the menu ask for nothing with ads off.
+        f.native->RequestNativeAd();
+        f.h.seconds(1);
+        if (c.adsOff) {
+            EXPECT_EQ(f.net->count(AdFormat::Native), 0);
+        }
+    }
+}
+
+TEST(NativeAd, TurningAdsOffHidesAShownAd) {
+    NativeFixture f;
+    f.barShown = true;
+    f.h.frames(1);
+    f.fill();
+    f.h.frames(1);
+    ASSERT_TRUE(f.panel->activeSelf());
+    f.h.engine().prefs().setInt("noads", 1);
+    f.h.frames(1);
+    EXPECT_FALSE(f.panel->activeSelf());
+    f.native->startRoutine(f.native->ToggleNative(true));
+    f.h.frames(2);
+    EXPECT_FALSE(f.panel->activeSelf());
 }
 
 TEST(NativeAd, TappingTheCallToActionLeavesOnlyThroughTheGate) {

@@ -286,6 +286,31 @@ TEST(MoreAppsLoading, RefusedIconsAreLeftOutAndNeverCached) {
     EXPECT_EQ(f.finished, 1);
 }
 
+TEST(MoreAppsLoading, ALongRemoteListIsCutAndDownloadsPerStartAreBounded) {
+    MoreApps f;
+    std::string value;
+    for (int i = 0; i < 3000; ++i) {
+        std::string id = "app" + std::to_string(i);
+        f.serve("com.tarvelo." + id, {200, png(16, 16, uint32_t(i)), false, false});
+        value += (i ? "|m." : "m.") + id;
+    }
+    f.activate(value);
+    f.makePanel();
+    f.load(6);
+    EXPECT_EQ(f.finished, 1);
+    EXPECT_EQ(int(f.server.requests().size()), NewTarveloAds::MAX_DOWNLOADS_PER_START);
+    EXPECT_EQ(int(f.offered().size()), NewTarveloAds::MAX_DOWNLOADS_PER_START);
+    EXPECT_LE(int(f.shared().stringAppPackages.size()), NewTarveloAds::MAX_PANEL_ENTRIES);
+    EXPECT_TRUE(f.h.log().contains("3000 entries", eng::LogLevel::Warning));
+    // The next start offers the cached icons and fetches a few more.
+    f.restart();
+    f.activate(value);
+    f.makePanel();
+    f.load(6);
+    EXPECT_EQ(int(f.offered().size()), 2 * NewTarveloAds::MAX_DOWNLOADS_PER_START);
+    EXPECT_EQ(int(f.server.requests().size()), 2 * NewTarveloAds::MAX_DOWNLOADS_PER_START);
+}
+
 TEST(MoreAppsLoading, TheStalledDownloadGivesUpAfterOneSecond) {
     MoreApps f;
     f.serve("com.tarvelo.slow", {200, "", true, false});

@@ -30,12 +30,12 @@ TEST(IdleDrawing, MenuDrawsOnlyItsMotionAndNothingWhenStill) {
     renderer.setDrawLikeWindow(true);
     e.loadSceneNow(kMenu);
     h.seconds(12);
-    // Its ambient motion (the arrows' nudge) redraws only small regions.
+    // Its ambient motion (the icons' sway, the arrows' nudge) redraws only regions, not the screen.
     for (int f = 0; f < 60; ++f) {
         int64_t before = renderer.presentedFrames();
         h.frames(1);
         if (renderer.presentedFrames() > before) {
-            EXPECT_LT(regionArea(renderer), 0.2 * 1280 * 720) << "frame " << f;
+            EXPECT_LT(regionArea(renderer), 0.6 * 1280 * 720) << "frame " << f;
         }
     }
     // With that and the music stopped, nothing changes: nothing is drawn, and the loop would sleep.

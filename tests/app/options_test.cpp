@@ -15,7 +15,7 @@ TEST(Options, ParsesEveryOption) {
     EXPECT_DOUBLE_EQ(o->seconds, 2.5);
     EXPECT_EQ(o->frames, 7);
     EXPECT_EQ(o->engine.fps, 30);
-    EXPECT_EQ(o->engine.seed, 9u);
+    EXPECT_EQ(o->engine.seed, std::optional<uint32_t>(9));
     EXPECT_EQ(o->engine.lang, "pt");
     EXPECT_EQ(o->engine.width, 800);
     EXPECT_EQ(o->engine.height, 600);
@@ -25,6 +25,13 @@ TEST(Options, ParsesEveryOption) {
     EXPECT_EQ(o->engine.tracePath, "t.jsonl");
     ASSERT_EQ(o->screenshots.size(), 2u);
     EXPECT_EQ(o->screenshots[1].path, "b.png");
+}
+
+TEST(Options, WithoutSeedTheRunDrawsItsOwn) {
+    std::string err;
+    auto o = app::parseOptions({"--headless"}, err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_FALSE(o->engine.seed.has_value());
 }
 
 TEST(Options, BadOptionsAreRefusedWithAMessage) {

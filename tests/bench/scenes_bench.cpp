@@ -92,7 +92,7 @@ private:
     eng::Vec2 tap_{0.5f, 0.5f};
 };
 
-testkit::HeadlessOptions fullScreen() { return {.fps = kFps, .width = 1280, .height = 720}; }
+testkit::HeadlessOptions fullScreen() { return {.fps = kFps, .width = 1280, .height = 720, .seed = 1}; }
 
 GameLoadingScreen* loadingScreen() { return GameLoadingScreen::myGameLoadingScreen.get(); }
 

@@ -16,8 +16,8 @@ namespace computertest {
 
 // Small frames keep the software drawing cheap; the logic does not depend on the size.
 inline testkit::HeadlessOptions options(const std::string& deviceLang = "en", int fps = 60, int width = 1280,
-                                       int height = 720) {
-    return {.fps = fps, .width = width, .height = height, .lang = deviceLang};
+                                       int height = 720, const std::string& resourcesDir = PLAYDESK_RESOURCES_DIR) {
+    return {.fps = fps, .width = width, .height = height, .lang = deviceLang, .resourcesDir = resourcesDir};
 }
 
 // The computer alone, with a camera as the game scenes have.
@@ -45,8 +45,9 @@ struct WordsScene {
     GameUI* ui = nullptr;
 
     explicit WordsScene(int appLang = Model::MultilanguageManager::ENG, const std::string& deviceLang = "en",
-                        int fps = 60, int width = 1280, int height = 720)
-        : h(options(deviceLang, fps, width, height)) {
+                        int fps = 60, int width = 1280, int height = 720,
+                        const std::string& resourcesDir = PLAYDESK_RESOURCES_DIR)
+        : h(options(deviceLang, fps, width, height, resourcesDir)) {
         h.engine().prefs().setInt("LENGUAGE", appLang);
         h.engine().setBuildList({{words::SCENE_NAME, words::buildWordsScene}});
         h.engine().loadSceneNow(0);

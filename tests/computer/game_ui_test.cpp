@@ -193,8 +193,9 @@ TEST(GameUI, PicturesFollowTheAppLanguageNotTheDevice) {
 TEST(GameUI, LetterPicturesLoadOnlyWhenAskedFor) {
     ComputerScene s;
     for (auto& slot : s.ui().ImageObjectABC_POR) EXPECT_FALSE(slot.loaded());
-    s.ui().getImageObjectABC(2);
-    EXPECT_TRUE(s.ui().ImageObjectABC[2].loaded());
+    // Loaded when asked for; what shows it holds it from then on, not the slot.
+    EXPECT_TRUE(s.ui().getImageObjectABC(2).valid());
+    EXPECT_FALSE(s.ui().ImageObjectABC[2].loaded());
     EXPECT_FALSE(s.ui().ImageObjectABC[3].loaded());
     EXPECT_FALSE(s.ui().getImageObjectABC(26).valid());
     EXPECT_NE(s.h.errors().find("no picture 26"), std::string::npos);

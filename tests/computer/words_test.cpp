@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 
 #include "computer_fixture.h"
 #include "engine/render/sprite_renderer.h"
@@ -57,13 +61,42 @@ TEST(GameControllerWords, StartsOnTheScreenWithTheAlphabetAndAFirstWord) {
     std::string word = s.game->wordSelectedGameWords;
     EXPECT_EQ(s.shown(), std::string(GameControllerWords::characters(word).size(), '_'));
     EXPECT_EQ(s.game->imageQuestionGameWords->sprite().name, std::string("Pictures/Words/ENG/") + char('A' + k));
-    // The hint blinks 1.2 s after the word is shown.
+    // The hint blinks once keys work: 1.2 s after the word is shown, or when the instruction ends.
     eng::Object* glow = s.ui->ABCKeys[size_t(k)]->child(2);
-    s.h.seconds(1.1);
+    s.h.seconds(1.3);
     EXPECT_FALSE(glow->activeSelf());
-    s.h.seconds(0.2);
+    afterInstruction(s);
     EXPECT_TRUE(glow->activeSelf());
     EXPECT_EQ(s.h.errors(), "");
+}
+
+TEST(GameControllerWords, TheHintNeverBlinksWhileKeysDoNothing) {
+    WordsScene s;
+    int k = s.game->keyActualLetterGameWords;
+    const double instruction = instructionLength(SoundsLangManager::AUDIO_INST_RIGHT_WORD);
+    ASSERT_GT(instruction, 1.3) << "the instruction outlasts the hint's delay";
+    for (double t = 0; t < instruction + 0.5; t += 1.0 / 60) {
+        s.h.frames(1);
+        if (s.ui->isBlinking) {
+            EXPECT_TRUE(s.game->canUse) << "blinking at " << t << " s while keys do nothing";
+        }
+    }
+    EXPECT_TRUE(s.ui->isBlinking) << "the hint shows once keys work";
+    // The blinking key answers.
+    s.type(k);
+    EXPECT_EQ(s.game->indexActualLetterGameWords, 1);
+}
+
+TEST(GameControllerWords, TheBlanksAreDrawnApart) {
+    WordsScene s;
+    EXPECT_GT(s.game->textQuestionGameWords->style().letterSpacing, 0.05f);
+    // Same text, each blank its own mark: a row of blanks is wider than the same row drawn solid.
+    auto& text = s.h.engine().system<eng::TextSystem>();
+    eng::TextStyle solid = s.game->textQuestionGameWords->style();
+    solid.letterSpacing = 0;
+    float spaced = text.measure("_____", s.game->textQuestionGameWords->style(), 0).x;
+    float joined = text.measure("_____", solid, 0).x;
+    EXPECT_GT(spaced, joined + 4 * 0.05f * solid.fontSize);
 }
 
 TEST(GameControllerWords, KeysDuringTheFirstInstructionDoNothing) {
@@ -245,4 +278,92 @@ TEST(GameControllerWords, TapsAndTheRealKeyboardTypeAlike) {
     s.h.input().touchUp(701, wrong->screenPoint());
     s.h.seconds(0.2);
     EXPECT_EQ(s.clipsPlayed("inst_try_again"), 1);
+}
+
+namespace {
+
+// The built resources with another string table: every entry linked, the table written.
+void resourcesWithStrings(const std::string& dir, const std::string& table) {
+    namespace fs = std::filesystem;
+    const fs::path from = PLAYDESK_RESOURCES_DIR;
+    for (auto& e : fs::directory_iterator(from))
+        if (e.path().filename() != "Game") fs::create_directory_symlink(e.path(), fs::path(dir) / e.path().filename());
+    fs::create_directories(fs::path(dir) / "Game");
+    for (auto& e : fs::directory_iterator(from / "Game"))
+        if (e.path().filename() != "multilanguage-strings.json") {
+            if (e.is_directory()) fs::create_directory_symlink(e.path(), fs::path(dir) / "Game" / e.path().filename());
+            else fs::create_symlink(e.path(), fs::path(dir) / "Game" / e.path().filename());
+        }
+    std::ofstream(fs::path(dir) / "Game" / "multilanguage-strings.json") << table;
+}
+
+std::string shippedStrings() {
+    std::ifstream f(std::string(PLAYDESK_RESOURCES_DIR) + "/Game/multilanguage-strings.json");
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+}  // namespace
+
+// A broken table: one error that names the file and the fault, then a game that asks nothing and
+// says nothing, whatever the child types.
+TEST(GameControllerWords, ABrokenStringTableLeavesTheGameWaitingQuietly) {
+    for (const char* table : {"{ \"laguages\": [", "[]"}) {
+        SCOPED_TRACE(table);
+        testkit::TempDir dir;
+        resourcesWithStrings(dir.path(), table);
+        WordsScene s(Model::MultilanguageManager::ENG, "en", 60, 1280, 720, dir.path());
+        s.h.trace().keepInMemory(true);
+        EXPECT_TRUE(s.game->waitingForWords);
+        EXPECT_EQ(s.h.log().count(eng::LogLevel::Error), 1) << s.h.errors();
+        EXPECT_NE(s.h.errors().find("multilanguage-strings.json"), std::string::npos) << s.h.errors();
+        EXPECT_EQ(s.h.errors().find("N5Model"), std::string::npos) << s.h.errors();
+        EXPECT_EQ(s.h.errors().find("Exception"), std::string::npos) << s.h.errors();
+        for (int i = 0; i < 40; ++i) s.type(i % 26);
+        s.h.seconds(5);
+        EXPECT_EQ(s.shown(), "");
+        EXPECT_TRUE(s.game->imageQuestionGameWords->sprite().name.empty());
+        EXPECT_EQ(s.clipsPlayed("inst_right_word"), 0);
+        EXPECT_EQ(s.clipsPlayed("inst_try_again"), 0);
+        EXPECT_EQ(s.h.log().count(eng::LogLevel::Error), 1) << s.h.errors();
+    }
+}
+
+// A table that lacks the child's language plays its English words, with one line in the log.
+TEST(GameControllerWords, ATableWithoutTheLanguagePlaysInEnglish) {
+    auto j = nlohmann::json::parse(shippedStrings());
+    j["laguages"] = nlohmann::json::array({j["laguages"][0]});
+    testkit::TempDir dir;
+    resourcesWithStrings(dir.path(), j.dump());
+    WordsScene s(Model::MultilanguageManager::SPA, "es", 60, 1280, 720, dir.path());
+    EXPECT_FALSE(s.game->waitingForWords);
+    int k = s.game->indexActualWordGameWords;
+    std::string english = j["laguages"][0]["stringsGroups"][0]["strings"][size_t(k)];
+    EXPECT_EQ(s.game->wordSelectedGameWords.size(), english.size());
+    EXPECT_EQ(s.h.errors(), "");
+    afterInstruction(s);
+    s.typeWord();
+    s.waitForNextWord();
+    EXPECT_NE(s.game->indexActualWordGameWords, k);
+    EXPECT_EQ(s.h.errors(), "");
+}
+
+// A long game meets every word: the pictures of the words already played are not all held (a long
+// run grew by megabytes, one picture per new word).
+TEST(GameControllerWords, OnlyThePictureShownIsHeld) {
+    WordsScene s;
+    afterInstruction(s);
+    std::set<int> seen;
+    for (int w = 0; w < 8; ++w) {
+        seen.insert(s.game->indexActualWordGameWords);
+        s.typeWord();
+        s.waitForNextWord();
+    }
+    ASSERT_GE(seen.size(), 8u);
+    int held = 0;
+    for (auto& slot : s.ui->ImageObjectABC) held += slot.loaded();
+    EXPECT_LE(held, 1);
+    EXPECT_TRUE(s.game->imageQuestionGameWords->sprite().valid());
+    EXPECT_EQ(s.h.errors(), "");
 }

@@ -217,6 +217,48 @@ class BuildContentRefuses(unittest.TestCase):
         self.assertIn("voice line SPA/inst_unused is used by no catalogue entry", out)
 
 
+def load_build_content():
+    import importlib.machinery
+    import importlib.util
+    path = os.path.join(HERE, "..", "..", "tools", "build-content")
+    loader = importlib.machinery.SourceFileLoader("build_content", path)
+    spec = importlib.util.spec_from_loader("build_content", loader)
+    mod = importlib.util.module_from_spec(spec)
+    loader.exec_module(mod)
+    return mod
+
+
+class VoiceReadings(unittest.TestCase):
+    """The content build refuses a line the voice reads with a word more than its text has, and a
+    one-letter line longer than a second."""
+
+    def test_readings(self):
+        bc = load_build_content()
+        cases = [  # (text, voice, refused)
+            ("é", "pt-br+f3", True),    # read as "é agudo"
+            ("É", "es-419+f3", True),   # read as "e acentuada"
+            ("E", "pt-br+f3", False),
+            ("doble ve", "es-419+f3", False),
+            ("Hello! Welcome to your computer!", "en-us+f3", False),
+            ("21", "en-us+f3", False),  # numbers may take two words
+        ]
+        for text, voice, refused in cases:
+            with self.subTest(text=text, voice=voice):
+                if refused:
+                    with self.assertRaises(bc.BuildError):
+                        bc.check_reading(text, voice)
+                else:
+                    bc.check_reading(text, voice)
+
+    def test_one_letter_lines_last_a_second_at_most(self):
+        bc = load_build_content()
+        bc.check_length("A", 0.5)
+        bc.check_length("doble ve", 1.4)
+        for text in ("A", "é", "b."):
+            with self.subTest(text=text), self.assertRaises(bc.BuildError):
+                bc.check_length(text, 1.2)
+
+
 if __name__ == "__main__":
     ap = argparse.ArgumentParser()
     ap.add_argument("--res", required=True)

@@ -21,8 +21,10 @@ namespace {
 using nlohmann::json;
 
 constexpr int kWidth = 1280, kHeight = 720;
-constexpr double kTapIcon = 10.5;   // the menu is up from about 6.5 s and has greeted by then
-constexpr double kTypeFrom = 17.5;  // the word game has asked for the word by then
+// The menu is up from about 6.5 s; its welcome sweeps through every page of games and is back on
+// the first by about 12.5 s.
+constexpr double kTapIcon = 13.5;
+constexpr double kTypeFrom = 20.5;  // the word game has asked for the word by then
 constexpr double kProbeGap = 3.5;   // one key per wrong-key pause while probing
 constexpr double kTypeGap = 0.8;
 
@@ -135,7 +137,9 @@ TEST(EndToEnd, LaunchMenuWordGameAndBack) {
     RunResult first = play(dir, "probe", probe, kTypeFrom + 26 * kProbeGap + 2);
     ASSERT_EQ(first.exitCode, 0);
     auto said = clips(first.trace, "/letter_", timeOfScene(first.trace, words::SCENE_NAME));
-    ASSERT_FALSE(said.empty()) << "no key was taken as the word's first letter";
+    std::string seen;
+    for (auto& r : of(first.trace, "scene")) seen += r.value("name", "") + " ";
+    ASSERT_FALSE(said.empty()) << "no key was taken as the word's first letter; scenes: " << seen;
     std::string path = said[0].value("clip", "");
     char letter = path.back();
     ASSERT_TRUE(letter >= 'a' && letter <= 'z') << path;

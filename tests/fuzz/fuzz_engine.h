@@ -13,6 +13,7 @@ inline eng::Engine& engine() {
         c.headless = true;
         c.echoLog = false;
         c.lang = "en";
+        c.seed = 1;  // a found input replays exactly
         c.resourcesDir = PLAYDESK_RESOURCES_DIR;
         return new eng::Engine(c);  // never torn down: the fuzzer exits from inside its loop
     }();

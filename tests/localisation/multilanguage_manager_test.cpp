@@ -19,7 +19,7 @@ TEST(MultilanguageManager, FirstLaunchFollowsTheDevice) {
     struct Case {
         const char* device;
         int lang;
-    } cases[] = {{"es", MultilanguageManager::SPA}, {"pt", MultilanguageManager::ENG},
+    } cases[] = {{"es", MultilanguageManager::SPA}, {"pt", MultilanguageManager::POR},
                  {"fr", MultilanguageManager::ENG}, {"en", MultilanguageManager::ENG}};
     Texts texts;
     for (const auto& c : cases) {

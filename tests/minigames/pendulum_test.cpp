@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <utility>
 
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/camera.h"
+#include "engine/render/sprite_renderer.h"
 #include "minigames/pendulum/pendulum.h"
 #include "minigames/pendulum/pendulum_scene.h"
 #include "support/headless.h"
@@ -216,4 +220,143 @@ TEST(Pendulum, FingerOnABallGrabsDragsAndReleasesIt) {
     EXPECT_EQ(c.ball(4).rb->constraints(), eng::FreezeRotation);
     c.h.seconds(1);
     EXPECT_NE(c.h.engine().find("crash-particles"), nullptr);
+}
+
+namespace {
+
+// Screen fractions (from the top left) of a ball's centre.
+eng::Vec2 fractionOf(Cradle& c, int i) {
+    eng::Camera* cam = eng::Camera::main(c.h.engine());
+    Vec3 s = cam->worldToScreen(c.ball(i).position());
+    return {s.x / float(c.h.engine().screenWidth()), 1.0f - s.y / float(c.h.engine().screenHeight())};
+}
+
+// Frames until no ball moves faster than a slow drift, counted from now; -1 if not within `limit`.
+double secondsToRest(Cradle& c, double limit) {
+    double still = -1;
+    for (int f = 0; f < int(limit * 60); ++f) {
+        c.h.frames(1);
+        float fastest = 0;
+        for (int i = 0; i < 5; ++i) fastest = std::max(fastest, std::fabs(c.vx(i)));
+        if (fastest > 0.05f) still = -1;
+        else if (still < 0) still = f / 60.0;
+    }
+    return still;
+}
+
+}  // namespace
+
+TEST(Pendulum, EachFingerDragsItsOwnBallAndARestingFingerFreezesNothing) {
+    Cradle c;
+    eng::Vec2 a = fractionOf(c, 0), b = fractionOf(c, 4);
+    Vec3 a0 = c.ball(0).position(), b0 = c.ball(4).position();
+    c.h.touchDown(0, a.x, a.y);
+    c.h.touchDown(1, b.x, b.y);
+    c.h.touchDown(2, 0.5f, 0.9f);  // a third finger resting on the floor
+    c.h.frames(1);
+    for (int i = 1; i <= 12; ++i) {
+        c.h.touchMove(0, a.x - 0.008f * float(i), a.y);  // left
+        c.h.touchMove(1, b.x + 0.008f * float(i), b.y);  // right
+        c.h.touchMove(2, 0.5f, 0.9f);
+        c.h.frames(1);
+    }
+    EXPECT_LT(c.ball(0).position().x, a0.x - 0.5f) << "the first finger's ball follows it";
+    EXPECT_GT(c.ball(4).position().x, b0.x + 0.5f) << "the second finger's ball follows it";
+    for (int i = 1; i <= 3; ++i) EXPECT_NEAR(c.ball(i).position().x, (float(i) - 2) * 1.47f, 0.05f) << i;
+    EXPECT_EQ(c.ball(0).heldBy(), 0);
+    EXPECT_EQ(c.ball(4).heldBy(), 1);
+
+    // The second finger lifts: its ball goes, the first still drags; a cancelled touch lets go too.
+    c.h.touchUp(1, b.x + 0.1f, b.y);
+    c.h.frames(1);
+    EXPECT_FALSE(c.ball(4).heldBy().has_value());
+    EXPECT_EQ(c.ball(4).rb->constraints(), eng::FreezeRotation);
+    float x = c.ball(0).position().x;
+    c.h.touchMove(0, a.x - 0.12f, a.y - 0.02f);
+    c.h.frames(1);
+    EXPECT_LT(c.ball(0).position().x, x - 0.1f);
+    c.h.input().touchCancel(1000 + 0);  // the test kit's source of finger 0
+    c.h.frames(1);
+    EXPECT_FALSE(c.ball(0).heldBy().has_value());
+    EXPECT_EQ(c.ball(0).rb->gravityScale(), GameControllerPendulum::GRAVITY_MUL);
+    EXPECT_EQ(c.h.errors(), "");
+}
+
+TEST(Pendulum, BallsNeverShowInsideEachOtherUnderSeveralFingers) {
+    Cradle c;
+    const float drawnDiameter = 1.32f;  // the ball picture inside its 1.47 frame
+    std::mt19937 rng(11);
+    struct Finger {
+        bool down = false;
+        float x = 0, y = 0;
+        int frames = 0;
+    } fingers[3];
+    int inside = 0;
+    for (int f = 0; f < 60 * 60; ++f) {
+        for (int k = 0; k < 3; ++k) {
+            Finger& fg = fingers[k];
+            if (!fg.down && rng() % 30 == 0) {
+                eng::Vec2 p = fractionOf(c, int(rng() % 5));
+                fg = {true, p.x, p.y, int(rng() % 90) + 5};
+                c.h.touchDown(k, fg.x, fg.y);
+            } else if (fg.down && --fg.frames <= 0) {
+                fg.down = false;
+                c.h.touchUp(k, fg.x, fg.y);
+            } else if (fg.down) {
+                fg.x = std::clamp(fg.x + float(int(rng() % 200) - 100) / 4000.0f, 0.05f, 0.95f);
+                fg.y = std::clamp(fg.y + float(int(rng() % 200) - 100) / 4000.0f, 0.05f, 0.95f);
+                c.h.touchMove(k, fg.x, fg.y);
+            }
+        }
+        c.h.frames(1);
+        for (int i = 0; i + 1 < 5; ++i)
+            inside += Vec3::distance(c.ball(i).position(), c.ball(i + 1).position()) < drawnDiameter - 0.05f;
+    }
+    EXPECT_EQ(inside, 0) << "ball pairs drawn inside each other, in frames";
+    EXPECT_EQ(c.h.errors(), "");
+}
+
+TEST(Pendulum, TheRowComesToRestSoonAfterAPull) {
+    struct Case {
+        int ball;
+        float dx, dy;  // screen fractions the finger moves over half a second
+    } cases[] = {{0, -0.12f, -0.08f}, {2, 0.10f, -0.15f}, {4, 0.12f, -0.08f}};
+    for (const Case& k : cases) {
+        Cradle c;
+        eng::Vec2 p = fractionOf(c, k.ball);
+        c.h.touchDown(0, p.x, p.y);
+        c.h.frames(1);
+        for (int i = 1; i <= 30; ++i) {
+            c.h.touchMove(0, p.x + k.dx * float(i) / 30, p.y + k.dy * float(i) / 30);
+            c.h.frames(1);
+        }
+        c.h.touchUp(0, p.x + k.dx, p.y + k.dy);
+        double rest = secondsToRest(c, 40);
+        EXPECT_GE(rest, 3.0) << "ball " << k.ball << ": the row swings a while";
+        EXPECT_GT(rest, 0) << "ball " << k.ball << ": still swinging after 40 s";
+        EXPECT_LE(rest, 22.0) << "ball " << k.ball;
+    }
+}
+
+TEST(Pendulum, TheStageCoversTheViewOnEveryScreenShape) {
+    for (auto [w, h] : {std::pair{1280, 720}, {1024, 768}, {1280, 1024}, {800, 1280}, {2560, 1080}}) {
+        testkit::HeadlessOptions o;
+        o.width = w;
+        o.height = h;
+        testkit::Headless hl(o);
+        hl.engine().setBuildList({{"PendulumLandscape", pendulum::buildPendulumScene}});
+        hl.engine().loadSceneNow(0);
+        hl.frames(3);
+        eng::Camera* cam = eng::Camera::main(hl.engine());
+        eng::Object* bg = hl.engine().find("background");
+        ASSERT_TRUE(cam && bg);
+        auto* sr = bg->get<eng::SpriteRenderer>();
+        eng::Vec2 half = sr->drawnSize() * bg->localScale().x * 0.5f;
+        float vh = cam->orthographicSize(), vw = vh * cam->aspect();
+        Vec3 at = bg->position() - cam->object().position();
+        EXPECT_LE(at.x - half.x, -vw) << w << "x" << h;
+        EXPECT_GE(at.x + half.x, vw) << w << "x" << h;
+        EXPECT_LE(at.y - half.y, -vh) << w << "x" << h;
+        EXPECT_GE(at.y + half.y, vh) << w << "x" << h;
+    }
 }

@@ -198,3 +198,19 @@ TEST(ParentalGate, AnAdsCallToActionOpensItsPageOnlyThroughTheGate) {
     ASSERT_EQ(urls.size(), 1u);
     EXPECT_EQ(urls[0].value("url", ""), scripted->creative.url);
 }
+
+// A child who watches must not learn the question: each launch asks anew, unless a seed is given.
+TEST(ParentalControl, LaunchesWithoutASeedAskDifferentQuestionsTheSameSeedTheSame) {
+    auto firstQuestion = [](std::optional<uint32_t> seed) {
+        testkit::Headless h({.seed = seed});
+        Model::ParentalControl* gate = shell::makeParentalGate(h.engine());
+        h.frames(1);
+        gate->openUnlockPanel();
+        return std::vector<int>(gate->passBlockPanel.begin(), gate->passBlockPanel.begin() + 3);
+    };
+    std::set<std::vector<int>> unseeded;
+    for (int launch = 0; launch < 6; ++launch) unseeded.insert(firstQuestion(std::nullopt));
+    // 504 questions: six launches asking one and the same would be a fault, not chance.
+    EXPECT_GE(unseeded.size(), 2u);
+    EXPECT_EQ(firstQuestion(42), firstQuestion(42));
+}

@@ -194,7 +194,7 @@ TEST(LoadingScreen, TheBarAllowsTheNativeAdAndThePanelShrinksAwayAtTheEnd) {
     l.screen().doTransitionToMg("GameLandscape");
     l.h.frames(1);
     EXPECT_TRUE(GameLoadingScreen::canShowNative(l.engine()));
-    EXPECT_TRUE(panel->activeInHierarchy());
+    EXPECT_FALSE(panel->activeInHierarchy()) << "no ad has loaded: no empty card in its place";
     l.h.seconds(0.5);
     EXPECT_FLOAT_EQ(l.screen().progressBar->localScale().x, 1.0f);
     EXPECT_FLOAT_EQ(l.screen().nativeAdPanel->localScale().x, GameLoadingScreen::NATIVE_PANEL_SCALE);

@@ -59,20 +59,35 @@ TEST(MenuSnapshots, DISABLED_MenuCoverGateSettings) {
     h.display().saveScreenshot(out + "/settings.png");
 }
 
-TEST(MenuSnapshots, DISABLED_ManyGamesOnANarrowScreen) {
+TEST(MenuSnapshots, DISABLED_ManyGamesOnEveryScreenShape) {
     std::string out = shots();
     ASSERT_FALSE(out.empty());
-    testkit::Headless h({.width = 1024, .height = 768});
-    auto& e = h.engine();
-    std::vector<eng::SceneInfo> list = {{"Start", shell::buildStartScene}, {"Menu", shell::buildMainMenu}};
-    for (const char* g : {"Words", "Letters", "Alphabet", "Sentences", "Counting", "Balloons", "Clock", "Tracing",
-                          "Painting", "Pendulum", "Hamster", "Dino", "DuckShooter", "Fishing", "CarRace"})
-        list.push_back({std::string(g) + "Landscape", [](eng::Engine&) {}});
-    e.setBuildList(list);
-    e.loadSceneNow(1);
-    h.seconds(7);
-    h.display().saveScreenshot(out + "/menu-many.png");
-    e.find("WelcomeMenu")->get<WelcomeMenu>()->MoveGrid(-1);
-    h.seconds(1);
-    h.display().saveScreenshot(out + "/menu-many-paged.png");
+    struct Size {
+        int w, h;
+    };
+    for (Size size : {Size{1280, 720}, {1024, 768}, {800, 1280}, {768, 1024}, {2560, 1080}}) {
+        std::string tag = std::to_string(size.w) + "x" + std::to_string(size.h);
+        testkit::Headless h({.width = size.w, .height = size.h});
+        auto& e = h.engine();
+        std::vector<eng::SceneInfo> list = {{"Start", shell::buildStartScene}, {"Menu", shell::buildMainMenu}};
+        for (const char* g : {"Words", "Letters", "ABC", "CompleteSentence", "Numbers", "Balloons", "Clock",
+                              "LetterTracing", "Paint", "Pendulum", "RunnerHamster", "DinoMeteorite", "DuckShooter",
+                              "Fishing", "CarRace", "Frogs", "KnockKnock", "SurpriseBox", "LittleBlocks", "CleanScreen"})
+            list.push_back({std::string(g) + "Landscape", [](eng::Engine&) {}});
+        e.setBuildList(list);
+        e.loadSceneNow(1);
+        h.seconds(7);
+        h.display().saveScreenshot(out + "/menu-many-" + tag + ".png");
+        e.find("WelcomeMenu")->get<WelcomeMenu>()->MoveGrid(-1);
+        h.seconds(1);
+        h.display().saveScreenshot(out + "/menu-many-paged-" + tag + ".png");
+        shell::askGrownUp(e, [] {});
+        h.frames(2);
+        h.display().saveScreenshot(out + "/gate-" + tag + ".png");
+        shell::parentalGate(e)->closeUnlockPanel();
+        shell::parentalGate(e)->object().setActive(false);
+        e.findComponents<GrownUpsSettings>(true).front()->open();
+        h.frames(2);
+        h.display().saveScreenshot(out + "/settings-" + tag + ".png");
+    }
 }

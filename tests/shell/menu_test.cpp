@@ -92,10 +92,10 @@ TEST(Menu, EveryIconOpensASceneOfTheBuildListAndIsBig) {
 
 TEST(Menu, TheFirstEntryPopsTheIconsInSweepsAndGreets) {
     MenuRun run(menutest::listWith(manyGames(12)));
-    run.h.frames(1);
     eng::Object* grid = run.grid();
     for (eng::Object* icon : grid->children()) EXPECT_FLOAT_EQ(icon->localScale().x, 0.0f) << icon->name;
-    double greeted = run.untilGreeting();
+    // The first frame starts it all, without waiting for the more-apps panel.
+    double greeted = run.untilGreeting(0.1);
     ASSERT_GE(greeted, 0);
     ASSERT_EQ(run.clipTimes("Sounds/magic").size(), 1u);
     EXPECT_NEAR(run.clipTimes("Sounds/magic")[0], greeted, 1e-6);
@@ -169,11 +169,11 @@ TEST(Menu, ASecondEntryHasNoPopInPagesAtOnceAndKeepsTheVoiceLanguage) {
     EXPECT_NEAR(run.grid()->position().x, x0 - WelcomeMenu::distanceMove, 1e-3);
 }
 
-TEST(Menu, APortugueseDeviceHearsPortugueseVoicesWhileTheTextsAreEnglish) {
+TEST(Menu, TheGreetingSpeaksTheLanguageTheGrownUpsChose) {
     testkit::TempDir data;
     {
-        // An earlier run chose English for the texts.
-        testkit::Headless first({.lang = "en", .dataDir = data.path()});
+        // An earlier run: a grown-up chose English on this Portuguese device.
+        testkit::Headless first({.lang = "pt", .dataDir = data.path()});
         first.engine().prefs().setInt(Model::MultilanguageManager::LANG_KEY, 0);
         first.frames(1);
     }
@@ -181,9 +181,9 @@ TEST(Menu, APortugueseDeviceHearsPortugueseVoicesWhileTheTextsAreEnglish) {
     run.untilGreeting();
     run.h.seconds(6);
     EXPECT_EQ(Model::MultilanguageManager::instance->LANG, Model::MultilanguageManager::ENG);
-    EXPECT_EQ(run.clipTimes("POR/inst_welcome").size(), 1u);
-    EXPECT_EQ(run.clipTimes("POR/inst_choose_game").size(), 1u);
-    EXPECT_TRUE(run.clipTimes("ENG/").empty());
+    EXPECT_EQ(run.clipTimes("ENG/inst_welcome").size(), 1u);
+    EXPECT_EQ(run.clipTimes("ENG/inst_choose_game").size(), 1u);
+    EXPECT_TRUE(run.clipTimes("POR/").empty());
 }
 
 // Paging with the grid alone (no scroll view, so no ends).
@@ -326,14 +326,11 @@ TEST(Menu, TouchesOnTheBackgroundSparkleWithASound) {
     EXPECT_EQ(run.find("Sparkle"), nullptr);
 }
 
-TEST(Menu, WithoutWordFromTheMoreAppsPanelTheWelcomeStartsAnyway) {
+TEST(Menu, TheWelcomeDoesNotWaitForTheMoreAppsPanel) {
     testkit::Headless h({.fps = 50});
-    auto* w = h.engine().create("WelcomeMenu")->add<WelcomeMenu>();
-    h.seconds(w->welcomeTimeout - 0.1);
-    EXPECT_FALSE(WelcomeMenu::InGame(h.engine()));
-    h.seconds(0.2);
+    h.engine().create("WelcomeMenu")->add<WelcomeMenu>();
+    h.frames(2);  // the first frame lays the menu out
     EXPECT_TRUE(WelcomeMenu::InGame(h.engine()));
-    EXPECT_TRUE(h.log().contains("WelcomeMenu: the more-apps panel did not report", eng::LogLevel::Warning));
 }
 
 // ---- grown-ups ----

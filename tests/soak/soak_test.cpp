@@ -245,13 +245,30 @@ void backToMenu(testkit::Headless& h) {
     closeFullScreenAd(h);
 }
 
+// The objects alive once the child has let go and the scene has had a few seconds to settle (effects
+// of the last touches end); -1 when the scene changed meanwhile.
+int settledCount(testkit::Headless& h, Child& child, int scene) {
+    child.release();
+    h.seconds(3);
+    GameLoadingScreen* ls = loadingScreen();
+    if (h.engine().activeSceneIndex() != scene || (ls && ls->onTransition)) return -1;
+    return h.engine().liveObjectCount();
+}
+
 // The child plays in `scene` for `seconds` of its time there: when it leaves (the home button,
 // the back key, an icon of the menu) it is brought back the way it would come back, through the
-// menu. Returns how many times it left.
-int playIn(testkit::Headless& h, Child& child, const std::string& scene, double seconds) {
+// menu. Returns how many times it left. With `checkGrowth`, the settled object count halfway and at
+// the end of one stay in the scene must be about the same: a scene that keeps making objects
+// slows down for ever.
+int playIn(testkit::Headless& h, Child& child, const std::string& scene, double seconds, bool checkGrowth = false) {
     const int target = h.engine().sceneIndex(scene);
     int inScene = 0, left = 0;
+    int midCount = -1, midStay = -1;
     for (int f = 0; inScene < int(seconds * 60) && f < int(seconds * 60) * 4; ++f) {
+        if (checkGrowth && midStay < 0 && inScene == int(seconds * 30) && h.engine().activeSceneIndex() == target) {
+            midCount = settledCount(h, child, target);
+            midStay = left;
+        }
         child.step();
         GameLoadingScreen* ls = loadingScreen();
         bool moving = ls && ls->onTransition;
@@ -266,6 +283,15 @@ int playIn(testkit::Headless& h, Child& child, const std::string& scene, double 
     }
     child.release();
     EXPECT_GE(inScene, int(seconds * 60)) << "the child could not stay in " << scene;
+    if (checkGrowth && midCount >= 0 && midStay == left) {
+        int endCount = settledCount(h, child, target);
+        if (endCount >= 0) {
+            EXPECT_LE(endCount, midCount + std::max(10, midCount / 10))
+                << scene << " keeps making objects: " << midCount << " halfway, " << endCount << " at the end";
+        }
+        testing::Test::RecordProperty("objects_halfway", midCount);
+        testing::Test::RecordProperty("objects_end", endCount);
+    }
     return left;
 }
 
@@ -277,13 +303,13 @@ std::vector<std::string> sceneNames() {
 
 class Soak : public testing::TestWithParam<std::string> {
 protected:
-    testkit::Headless h{{.width = 480, .height = 270}};
+    testkit::Headless h{{.width = 480, .height = 270, .seed = 1 + seedOffset()}};
     void SetUp() override { h.engine().setBuildList(app::buildList()); }
 };
 
 // The start scene at launch: the intro, then the menu it opens, and whatever the child opens there.
 TEST(SoakLaunch, TheStartSceneAndWhatFollowsSurviveAChild) {
-    testkit::Headless h({.width = 480, .height = 270});
+    testkit::Headless h({.width = 480, .height = 270, .seed = 1 + seedOffset()});
     auto list = app::buildList();
     ASSERT_GT(list.size(), size_t(kMenu));
     h.engine().setBuildList(list);
@@ -307,7 +333,7 @@ TEST_P(Soak, SurvivesAChild) {
         Census before = census(h.engine());
         enter(h, scene);
         Child child(h, seed + uint32_t(visit));
-        int left = playIn(h, child, scene, visit == 0 ? 2.0 : soakSeconds());
+        int left = playIn(h, child, scene, visit == 0 ? 2.0 : soakSeconds(), visit == 1);
         RecordProperty("left_" + std::to_string(visit + 1), left);
         backToMenu(h);
         EXPECT_EQ(h.errors(), "");

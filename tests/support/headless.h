@@ -2,6 +2,7 @@
 // A headless engine for tests: fixed frame time, scripted touches and keys, captured log and
 // trace, a temporary data folder, the built resources.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/display.h"
@@ -13,7 +14,8 @@ namespace testkit {
 struct HeadlessOptions {
     int fps = 60;
     int width = 1280, height = 720;
-    uint32_t seed = 1;
+    // Tests run on a fixed seed so that they stay exact; empty: from the system, as a launch.
+    std::optional<uint32_t> seed = 1;
     std::string lang = "en";
     std::string resourcesDir = PLAYDESK_RESOURCES_DIR;
     std::string dataDir;  // empty: a fresh temporary folder

@@ -67,6 +67,10 @@ private:
         float y = half.y * 0.85f - std::fmod(t * 0.55f, half.y * 1.7f);
         object().setLocalPosition({x, y, -0.1f});
         if (!window) return;
+        // Three rounds of the zig-zag leave the window clean: the sponge goes on, marks made after
+        // that would lie under older ones and only add objects (the mask is the union of them all).
+        const float round = half.y * 1.7f / 0.55f;
+        if (t > 3 * round) return;
         Object* mark = engine().create("mark", window);
         mark->setLocalPosition({x, y, 0});
         auto* m = mark->add<MaskMark>();

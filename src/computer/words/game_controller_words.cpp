@@ -96,22 +96,44 @@ void GameControllerWords::Init() {
     canUse = false;
     orderABC = Helpers::Tools::GenerateConsecutiveNumbers(0, ABC_TOTAL);
     SoundsLangManager::Init(engine());
-    startRoutine(Instructions(), "Instructions");
     Helpers::Tools::ShuffleNumbers(orderABC, engine().random());
     newWord();
+    // With no word to ask the game says nothing rather than ask for one.
+    if (!waitingForWords) startRoutine(Instructions(), "Instructions");
 }
 
 eng::Routine GameControllerWords::Instructions() {
     float wait = playAudioClip(voice([](auto& s) { return s.getSoundInstructions(SoundsLangManager::AUDIO_INST_RIGHT_WORD); }));
     co_await eng::seconds(wait);
     canUse = true;
+    if (hintWaiting_) suggetLetter();
 }
 
 void GameControllerWords::newWord() {
     lastIndexWordSelectGameWords = (lastIndexWordSelectGameWords + 1) % int(orderABC.size());
     int k = orderABC[size_t(lastIndexWordSelectGameWords)];
     indexActualWordGameWords = k;
-    wordSelectedGameWords = Helpers::Tools::FirstLetterToUpper(Model::MultilanguageStrings::instance->getText("wordsABC", k));
+    std::string word, cause = "the string table is missing or broken";
+    if (Model::MultilanguageStrings* table = Model::MultilanguageStrings::instance.get()) {
+        try {
+            word = table->getText("wordsABC", k);
+        } catch (const std::out_of_range& e) {
+            cause = e.what();
+        }
+    }
+    if (characters(word).empty()) {
+        if (!waitingForWords)
+            engine().log().warning("GameControllerWords: no word for letter " + std::to_string(k) + " (" + cause +
+                                   "); the game waits");
+        waitingForWords = true;
+        canUse = false;
+        wordSelectedGameWords.clear();
+        keyActualLetterGameWords = -1;
+        if (textQuestionGameWords) textQuestionGameWords->setText("");
+        return;
+    }
+    waitingForWords = false;
+    wordSelectedGameWords = Helpers::Tools::FirstLetterToUpper(word);
     indexActualLetterGameWords = 0;
     keyActualLetterGameWords = k;
     UpdateGameWordsText(wordSelectedGameWords, 0);
@@ -120,13 +142,16 @@ void GameControllerWords::newWord() {
 }
 
 void GameControllerWords::suggetLetter() {
+    // A key that blinks must answer: while keys do nothing, the hint waits for them.
+    hintWaiting_ = !canUse;
+    if (hintWaiting_) return;
     if (gameUI) gameUI->highLightBlinkKey(keyActualLetterGameWords, true);
 }
 
 int GameControllerWords::wordLength() const { return int(characters(wordSelectedGameWords).size()); }
 
 void GameControllerWords::pressKeyGameWord(int keyNumber) {
-    if (!canUse) return;
+    if (!canUse || waitingForWords) return;
     if (keyNumber == keyActualLetterGameWords) {
         ++indexActualLetterGameWords;
         UpdateGameWordsText(wordSelectedGameWords, indexActualLetterGameWords);

@@ -40,6 +40,9 @@ public:
     int keyActualLetterGameWords = 0;
     bool canUse = false;
     bool keyboardActive = true;
+    // No word could be read (the string table is missing or broken): nothing is asked, keys only
+    // answer with their own press.
+    bool waitingForWords = false;
 
     void Init();
     void pressKeyGameWord(int keyNumber);
@@ -66,4 +69,5 @@ private:
     eng::Routine Instructions();
     eng::Routine TryAgain();
     eng::Routine completeGameWords();
+    bool hintWaiting_ = false;  // the hint came due while keys did nothing
 };

@@ -24,6 +24,7 @@ void buildWordsScene(eng::Engine& engine) {
         computer::addScreenPicture(engine, screen, "WordPicture", {0, 0.8f}, 3.6f);
     eng::TextLabel* word = computer::addScreenLabel(engine, screen, "WordText", {0, -1.85f}, {10.0f, 1.9f}, 240);
     word->setColor(Helpers::Tools::hexToColor("3D4A7A"));
+    word->style().letterSpacing = 0.12f;  // each blank its own dash: the child sees how many are left
     controller->textQuestionGameWords = word;
 
     // The interface layer in front: the home button top left, camera fitting for a landscape scene.

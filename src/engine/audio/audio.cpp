@@ -67,7 +67,7 @@ std::shared_ptr<AudioClip> Audio::load(std::string_view path) {
     if (auto c = cache_->cached(path)) return c;
     auto full = engine_.resources().find(path, {".ogg", ".wav", ""});
     if (!full) {
-        engine_.log().warning("Audio clip not found: " + std::string(path));
+        cache_->warnOnce(std::string(path) + "\x1fmissing", "Audio clip not found: " + std::string(path));
         return nullptr;
     }
     return cache_->load(path, *full);

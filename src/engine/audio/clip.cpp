@@ -64,6 +64,10 @@ std::shared_ptr<AudioClip> AudioClip::tone(std::string name, float hz, float sec
 
 ClipCache::~ClipCache() = default;
 
+void ClipCache::warnOnce(const std::string& cause, const std::string& text) {
+    if (warned_.insert(cause).second) log_.warning(text);
+}
+
 std::shared_ptr<AudioClip> ClipCache::cached(std::string_view path) const {
     auto it = byPath_.find(std::string(path));
     return it == byPath_.end() ? nullptr : it->second.lock();
@@ -73,7 +77,7 @@ std::shared_ptr<AudioClip> ClipCache::load(std::string_view path, const std::str
     if (auto c = cached(path)) return c;
     SDL_RWops* rw = SDL_RWFromFile(fullPath.c_str(), "rb");
     if (!rw) {
-        log_.warning("Audio clip unreadable: " + fullPath);
+        warnOnce(fullPath + "\x1funreadable", "Audio clip unreadable: " + fullPath);
         return nullptr;
     }
     uint8_t head[12] = {};
@@ -98,7 +102,7 @@ std::shared_ptr<AudioClip> ClipCache::load(std::string_view path, const std::str
         }
     }
     if (!info) {
-        log_.warning("Audio clip " + std::string(path) + " not loaded (" + fullPath + "): " + error);
+        warnOnce(fullPath + "\x1f" + error, "Audio clip " + std::string(path) + " not loaded (" + fullPath + "): " + error);
         return nullptr;
     }
     std::shared_ptr<AudioClip> clip(new AudioClip);
@@ -141,7 +145,7 @@ std::shared_ptr<const audio::Pcm> ClipCache::acquire(AudioClip& clip) {
         error = "file gone: " + clip.file_;
     }
     ++clip.decodes_;
-    if (!error.empty()) log_.warning("Audio clip " + clip.path_ + ": " + error);
+    if (!error.empty()) warnOnce(clip.path_ + "\x1f" + error, "Audio clip " + clip.path_ + ": " + error);
     if (!pcm) {
         clip.broken_ = true;  // not retried: it plays as silence of its length
         return nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/audio/decode.h"
@@ -82,6 +83,9 @@ public:
     size_t budget() const { return budget_; }
     void setBudget(size_t bytes);
     size_t encodedBytes() const;
+    // Logs a warning the first time its cause (a clip's path and what is wrong with it) comes up: a
+    // broken clip is asked for again at every scene and every decode.
+    void warnOnce(const std::string& cause, const std::string& text);
 
 private:
     friend class AudioClip;
@@ -94,6 +98,7 @@ private:
     uint64_t tick_ = 0;
     std::vector<AudioClip*> decoded_;
     std::unordered_map<std::string, std::weak_ptr<AudioClip>> byPath_;
+    std::unordered_set<std::string> warned_;
 };
 
 }  // namespace eng

@@ -30,6 +30,16 @@ VoiceEnd mixVoice(float* bus, int n, const VoiceMix& v) {
         return {length, true};
     }
     if (n <= 0) return {base, false};
+    // A silent voice (volume 0, as a hum waiting for a finger) only moves on: same positions, no work.
+    if (v.from.left == 0 && v.from.right == 0 && v.to.left == 0 && v.to.right == 0) {
+        if (!v.loop) {
+            double end = v.position + double(n) * v.step;
+            if (base + double(n - 1) * v.step >= length - kEndEpsilon || end >= length - kEndEpsilon) return {length, true};
+            return {end, false};
+        }
+        double end = std::fmod(base + double(n) * v.step, length);
+        return {end < 0 ? end + length : end, false};
+    }
 
     const int16_t* d = v.pcm ? v.pcm->data.data() : nullptr;
     const int channels = v.pcm ? v.pcm->channels : 1;

@@ -69,6 +69,7 @@ bool Display::open(const std::string& title) {
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     bool noScreen = driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy");
+    noScreen_ = noScreen;
     if (noScreen) {
         // No display to show a window on: draw in software rather than spin up a software GPU.
         engine_.log().warning(std::string("No display found (") + driver + " video); the window is not visible");

@@ -21,6 +21,8 @@ public:
     // Opens a resizable window, or headless an offscreen surface of the configured size.
     bool open(const std::string& title);
     bool headless() const { return window_ == nullptr; }
+    // A window that someone can see: false headless and where the system has no display.
+    bool visible() const { return window_ != nullptr && !noScreen_; }
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
     // Reads as not alive once the renderer (and with it every texture made on it) is gone.
@@ -72,6 +74,7 @@ private:
     bool exposed_ = true;
     bool presentRequested_ = false;
     bool videoInit_ = false;
+    bool noScreen_ = false;
     std::vector<std::pair<double, std::string>> shots_;
     std::shared_ptr<Lifetime> rendererLife_ = std::make_shared<Lifetime>();
     std::function<void()> beforeSave_;

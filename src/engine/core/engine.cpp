@@ -1,6 +1,8 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <chrono>
+#include <random>
 #include <filesystem>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -10,10 +12,25 @@ namespace eng {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
+
+// A seed that differs from run to run: the system's entropy, mixed with the clock where the
+// entropy source is a fixed sequence.
+uint32_t entropySeed() {
+    std::random_device rd;
+    std::seed_seq seq{rd(), rd(), uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()),
+                      uint32_t(std::chrono::system_clock::now().time_since_epoch().count())};
+    uint32_t out = 0;
+    seq.generate(&out, &out + 1);
+    return out;
 }
+}  // namespace
 
 Engine::Engine(EngineConfig config)
-    : config_(std::move(config)), prefs_(log_), resources_(log_), random_(config_.seed) {
+    : config_(std::move(config)),
+      seed_(config_.seed ? *config_.seed : entropySeed()),
+      prefs_(log_),
+      resources_(log_),
+      random_(seed_) {
 #if defined(__GLIBC__)
     // Pictures and sounds are large blocks that come and go with scenes: a fixed threshold keeps them
     // mapped on their own and given back when freed, instead of glibc raising it after the first
@@ -40,6 +57,8 @@ Engine::Engine(EngineConfig config)
             log_.warning("Cannot write the log file in " + config_.dataDir);
         prefs_.open(config_.dataDir + "/prefs.json");
     }
+    // With this line a run can be played again exactly (--seed).
+    log_.info("Random seed " + std::to_string(seed_) + (config_.seed ? "" : " (from the system)"));
 }
 
 Engine::~Engine() {
@@ -556,7 +575,7 @@ void Engine::step(double dtIn) {
         asyncLoad_.reset();
         doSceneLoad(idx);
     }
-    prefs_.save();
+    prefs_.saveWhenDue(time_.unscaledTime);
     runPhase(Phase::FrameEnd);
 }
 

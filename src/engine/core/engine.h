@@ -74,7 +74,8 @@ struct EngineConfig {
     int width = 1280, height = 720;
     std::string dataDir;      // empty: no files written
     std::string resourcesDir = "resources";
-    uint32_t seed = 1;
+    // Seed of the random numbers; empty: a new one from the system's entropy at every start.
+    std::optional<uint32_t> seed;
     std::string lang;         // the device's language, "" = ask the system
     std::string tracePath;
     bool echoLog = true;
@@ -94,6 +95,8 @@ public:
     Prefs& prefs() { return prefs_; }
     Resources& resources() { return resources_; }
     Random& random() { return random_; }
+    // The seed this run's random numbers started from (given, or drawn from the system).
+    uint32_t seed() const { return seed_; }
     Time& time() { return time_; }
     const Time& time() const { return time_; }
 
@@ -251,6 +254,7 @@ private:
     std::optional<double> waitDeadline(const RoutineWait& w) const;
 
     EngineConfig config_;
+    uint32_t seed_ = 1;
     Log log_;
     Trace trace_;
     Prefs prefs_;

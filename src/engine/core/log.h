@@ -11,6 +11,10 @@ namespace eng {
 enum class LogLevel { Info, Warning, Error };
 const char* logLevelName(LogLevel level);
 
+// The text with every byte that is not part of valid UTF-8 replaced by U+FFFD, so that any text
+// (a parse error quoting a corrupt file, say) can go into the log file and the trace.
+std::string validUtf8(std::string_view text);
+
 class Log {
 public:
     struct Entry {

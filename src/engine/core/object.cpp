@@ -9,18 +9,19 @@
 
 namespace eng {
 
+std::string readableTypeName(const std::type_info& type) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : type.name();
+    std::free(name);
+    return out;
+}
+
 // ---- Component ----
 
 Engine& Component::engine() const { return object_->engine(); }
 
-std::string Component::typeName() const {
-    int status = 0;
-    const char* mangled = typeid(*this).name();
-    char* d = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = status == 0 && d ? d : mangled;
-    std::free(d);
-    return name;
-}
+std::string Component::typeName() const { return readableTypeName(typeid(*this)); }
 
 std::string Component::describe() const { return (object_ ? object_->name : std::string("?")) + "/" + typeName(); }
 

@@ -40,6 +40,9 @@ struct NullReference : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A type's name as written in the code, for messages.
+std::string readableTypeName(const std::type_info& type);
+
 template <class T>
 class Ref {
 public:
@@ -53,7 +56,7 @@ public:
     T* get() const { return life_ && life_->alive ? ptr_ : nullptr; }
     T* operator->() const {
         T* p = get();
-        if (!p) throw NullReference(std::string("empty reference to ") + typeid(T).name());
+        if (!p) throw NullReference("empty reference to " + readableTypeName(typeid(T)));
         return p;
     }
     T& operator*() const { return *operator->(); }

@@ -21,7 +21,8 @@ void Trace::record(double time, nlohmann::json rec) {
     line["t"] = std::round(time * 1000.0) / 1000.0;
     for (auto& [k, v] : rec.items()) line[k] = v;
     if (file_) {
-        std::string s = line.dump();
+        // Strings from anywhere (a preference value, a file name) may hold bytes that are not UTF-8.
+        std::string s = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         std::fprintf(file_, "%s\n", s.c_str());
         std::fflush(file_);
     }

@@ -189,6 +189,30 @@ void Input::phase(Phase p) {
         else apply(deferred, r);
     }
     queue_ = std::move(deferred);
+    updatePointer();
+}
+
+void Input::updatePointer() {
+    auto live = [](const Touch& t) { return t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled; };
+    const Touch* first = nullptr;
+    for (auto& t : touches_)
+        if (live(t)) {
+            first = &t;
+            break;
+        }
+    bool held = first != nullptr || mouseHeld_[0];
+    pointerDown_ = held && !pointerHeld_;
+    pointerUp_ = !held && pointerHeld_;
+    pointerHeld_ = held;
+    if (first) {
+        pointerPos_ = first->position;
+    } else if (mouseHeld_[0] || mouseUp_[0]) {
+        pointerPos_ = mousePos_;
+    } else if (!touches_.empty()) {
+        pointerPos_ = touches_.back().position;  // the finger that just lifted
+    } else {
+        pointerPos_ = mousePos_;
+    }
 }
 
 }  // namespace eng

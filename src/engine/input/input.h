@@ -53,6 +53,13 @@ public:
     bool mousePressed(int button = 0) const { return button >= 0 && button < 3 && mouseDown_[button]; }
     bool mouseReleased(int button = 0) const { return button >= 0 && button < 3 && mouseUp_[button]; }
     Vec2 mousePosition() const { return mousePos_; }
+    // The pointer's button for the frame: the left mouse button and every finger count as one
+    // button, down when the first of them goes down, held while any is, up when the last lets go.
+    bool pointerPressed() const { return pointerDown_; }
+    bool pointerHeld() const { return pointerHeld_; }
+    bool pointerReleased() const { return pointerUp_; }
+    // Where the button is: the oldest finger still down (or the one that just lifted), else the mouse.
+    Vec2 pointerPosition() const { return pointerPos_; }
     bool keyPressed(const std::string& name) const { return pressed_.count(name) != 0; }
     bool keyHeld(const std::string& name) const { return held_.count(name) != 0; }
     const std::vector<std::string>& keysPressedInOrder() const { return pressedOrder_; }
@@ -73,6 +80,7 @@ private:
     };
     void apply(std::deque<Raw>& deferred, Raw& r);
     Vec2 fromSdlNormalized(float x, float y) const;
+    void updatePointer();
 
     Engine& engine_;
     std::vector<std::function<void()>> feeders_;
@@ -82,6 +90,8 @@ private:
     std::set<int> beganThisFrame_;
     bool mouseHeld_[3] = {}, mouseDown_[3] = {}, mouseUp_[3] = {};
     Vec2 mousePos_;
+    bool pointerHeld_ = false, pointerDown_ = false, pointerUp_ = false;
+    Vec2 pointerPos_;
     std::set<std::string> pressed_, held_;
     std::vector<std::string> pressedOrder_;
 };

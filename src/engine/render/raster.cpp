@@ -264,6 +264,19 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
                 d[1] = div255(g * al + d[1] * ia);
                 d[2] = div255(bl * al + d[2] * ia);
                 d[3] = uint8_t(al + div255(d[3] * ia));
+            } else if (B == Blend::Over) {
+                if (al == 0) continue;
+                if (al == 255 || d[3] == 0) {
+                    d[0] = uint8_t(r), d[1] = uint8_t(g), d[2] = uint8_t(bl), d[3] = uint8_t(al);
+                    continue;
+                }
+                int ia = 255 - al;
+                int keep = div255(d[3] * ia);  // the target's share of the result
+                int outA = al + keep;
+                d[0] = uint8_t((r * al + d[0] * keep + outA / 2) / outA);
+                d[1] = uint8_t((g * al + d[1] * keep + outA / 2) / outA);
+                d[2] = uint8_t((bl * al + d[2] * keep + outA / 2) / outA);
+                d[3] = uint8_t(outA);
             } else if (B == Blend::Add) {
                 d[0] = uint8_t(std::min(255, d[0] + div255(r * al)));
                 d[1] = uint8_t(std::min(255, d[1] + div255(g * al)));
@@ -288,6 +301,7 @@ void dispatchBlend(Target& t, const Tex& tex, const SDL_Vertex* a, const SDL_Ver
         case Blend::Alpha: triangle<Textured, Bilinear, Flat, Blend::Alpha>(t, tex, a, b, c); break;
         case Blend::Add: triangle<Textured, Bilinear, Flat, Blend::Add>(t, tex, a, b, c); break;
         case Blend::Multiply: triangle<Textured, Bilinear, Flat, Blend::Multiply>(t, tex, a, b, c); break;
+        case Blend::Over: triangle<Textured, Bilinear, Flat, Blend::Over>(t, tex, a, b, c); break;
     }
 }
 

@@ -8,7 +8,9 @@
 
 namespace eng::raster {
 
-enum class Blend { Opaque, Alpha, Add, Multiply };
+// Over: straight-alpha compositing that keeps the target's alpha meaningful (painting into a
+// transparent picture without darkening soft edges).
+enum class Blend { Opaque, Alpha, Add, Multiply, Over };
 
 struct Target {
     uint8_t* pixels = nullptr;  // RGBA bytes

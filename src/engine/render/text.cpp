@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/render/renderer.h"
 
@@ -261,25 +262,121 @@ std::string TextSystem::fontFile(const std::string& resourcePath, FontStyle styl
     return file;
 }
 
+std::vector<std::string> TextSystem::fontCandidates(const std::string& resourcePath, FontStyle style) {
+    std::vector<std::string> out;
+    std::string first = fontFile(resourcePath, style);
+    if (!first.empty()) out.push_back(first);
+    if (style != FontStyle::Normal) return out;  // a missing style is made from the regular font
+    bool bundled = !first.empty() && first.rfind(engine_.resources().root(), 0) == 0;
+    if (!bundled && warnedMissing_.insert(resourcePath).second)
+        engine_.log().warning("Font " + resourcePath + " is missing from the resources in " + engine_.resources().root() +
+                              "; " + (first.empty() ? std::string("using any font of the system") : "using " + first));
+    if (bundled) {
+        // The system's copy, for a bundled file that turns out broken.
+        size_t slash = resourcePath.rfind('/');
+        std::string sys = "/usr/share/fonts/truetype/andika/" + resourcePath.substr(slash == std::string::npos ? 0 : slash + 1) + ".ttf";
+        std::error_code ec;
+        if (std::filesystem::exists(sys, ec)) out.push_back(sys);
+    }
+    return out;
+}
+
+const std::string& TextSystem::anySystemFont() {
+    if (!anySystemFont_) {
+        anySystemFont_ = std::string();
+        static const char* roots[] = {"/usr/share/fonts", "/usr/local/share/fonts", "/System/Library/Fonts",
+                                      "C:/Windows/Fonts"};
+        std::vector<std::string> found;
+        for (const char* root : roots) {
+            std::error_code ec;
+            for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+                 !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+                std::string ext = it->path().extension().string();
+                if (ext == ".ttf" || ext == ".otf") found.push_back(it->path().string());
+            }
+        }
+        // Plain sans faces first: they draw every letter of the three languages.
+        std::stable_sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+            auto rank = [](const std::string& f) {
+                if (f.find("DejaVuSans.ttf") != std::string::npos) return 0;
+                if (f.find("Sans") != std::string::npos && f.find("Regular") != std::string::npos) return 1;
+                if (f.find("Regular") != std::string::npos) return 2;
+                return 3;
+            };
+            return rank(a) < rank(b);
+        });
+        for (auto& f : found) {
+            if (brokenFiles_.count(f)) continue;
+            if (TTF_Font* probe = openDrawable(f, 24)) {
+                TTF_CloseFont(probe);
+                *anySystemFont_ = f;
+                break;
+            }
+        }
+    }
+    return *anySystemFont_;
+}
+
+TTF_Font* TextSystem::openDrawable(const std::string& file, int px) {
+    TTF_Font* f = TTF_OpenFont(file.c_str(), px);
+    std::string why = f ? "" : std::string(TTF_GetError());
+    if (f) {
+        // A font that opens may still draw nothing (a cut or forged file): it must draw a letter.
+        SDL_Color white{255, 255, 255, 255};
+        SDL_Surface* g = TTF_GlyphIsProvided(f, 'a') ? TTF_RenderGlyph_Blended(f, 'a', white) : nullptr;
+        if (!g || g->w <= 0 || g->h <= 0) {
+            why = "it draws no letters";
+            TTF_CloseFont(f);
+            f = nullptr;
+        }
+        if (g) SDL_FreeSurface(g);
+    }
+    if (!f && brokenFiles_.insert(file).second)
+        engine_.log().warning("Font file " + file + " cannot be used (" + why + "); another font is used");
+    return f;
+}
+
 TTF_Font* TextSystem::font(const std::string& resourcePath, int px, bool bold, bool italic) {
     if (!ttf_) return nullptr;
     px = std::clamp(px, 1, 512);
     FontStyle st = bold && italic ? FontStyle::BoldItalic : bold ? FontStyle::Bold : italic ? FontStyle::Italic : FontStyle::Normal;
     auto key = std::make_tuple(resourcePath, px, int(st));
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    std::string file = fontFile(resourcePath, st);
+    // The file that drew before is used again, so that a broken one is not tried at every size.
+    auto openStyle = [&](FontStyle style) -> TTF_Font* {
+        std::string ck = resourcePath + '\x1f' + std::to_string(int(style));
+        if (auto c = chosen_.find(ck); c != chosen_.end())
+            return c->second.empty() ? nullptr : TTF_OpenFont(c->second.c_str(), px);
+        auto candidates = fontCandidates(resourcePath, style);
+        for (size_t i = 0; i <= candidates.size(); ++i) {
+            // Any font of the system is looked for only when the better ones failed.
+            if (i == candidates.size()) {
+                if (style != FontStyle::Normal || anySystemFont().empty()) break;
+                candidates.push_back(anySystemFont());
+            }
+            const std::string& file = candidates[i];
+            if (brokenFiles_.count(file)) continue;
+            if (TTF_Font* f = openDrawable(file, px)) {
+                chosen_[ck] = file;
+                return f;
+            }
+        }
+        chosen_[ck] = "";
+        return nullptr;
+    };
     int synth = 0;
-    if (file.empty() && st != FontStyle::Normal) {
-        file = fontFile(resourcePath, FontStyle::Normal);
+    TTF_Font* f = openStyle(st);
+    if (!f && st != FontStyle::Normal) {
+        // No file of this style: the regular font, made bold or slanted.
+        f = openStyle(FontStyle::Normal);
         synth = (bold ? TTF_STYLE_BOLD : 0) | (italic ? TTF_STYLE_ITALIC : 0);
     }
-    TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
     if (f) {
         TTF_SetFontStyle(f, synth);
         TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
     } else if (!warnedFont_) {
         warnedFont_ = true;
-        engine_.log().error("Font not found: " + resourcePath + (file.empty() ? "" : std::string(" (") + TTF_GetError() + ")"));
+        engine_.log().error("No font draws text for " + resourcePath + ": the bundled font and every font of the system failed");
     }
     fonts_[key] = f;
     return f;
@@ -313,8 +410,23 @@ void TextSystem::layoutText(const std::vector<TextRun>& runs, const TextStyle& s
     float wrapPx = style.wrap && boxWidth > 0 ? boxWidth * scale : 0;
     out.lines.emplace_back();
     auto endLine = [&] { out.lines.emplace_back(); };
+    // Spaced letters are laid out one character per segment, each followed by its gap.
+    const float gapPx = style.letterSpacing > 0 ? style.letterSpacing * size * scale : 0;
     auto lineAdd = [&](int run, const std::string& t, TTF_Font* f) {
         auto& line = out.lines.back();
+        if (gapPx > 0) {
+            for (size_t i = 0; i < t.size();) {
+                size_t n = 1;
+                unsigned char b = static_cast<unsigned char>(t[i]);
+                if (b >= 0xF0) n = 4;
+                else if (b >= 0xE0) n = 3;
+                else if (b >= 0xC0) n = 2;
+                std::string ch = t.substr(i, n);
+                line.segs.push_back({run, ch, 0, float(utf8Width(f, ch)) + gapPx, f});
+                i += n;
+            }
+            return;
+        }
         float w = float(utf8Width(f, t));
         if (!line.segs.empty() && line.segs.back().run == run && line.segs.back().font == f) {
             auto& s = line.segs.back();
@@ -332,7 +444,11 @@ void TextSystem::layoutText(const std::vector<TextRun>& runs, const TextStyle& s
     std::vector<Piece> word;
     auto wordWidth = [&] {
         float w = 0;
-        for (auto& p : word) w += float(utf8Width(fontOf(p.run), p.text));
+        for (auto& p : word) {
+            w += float(utf8Width(fontOf(p.run), p.text));
+            if (gapPx > 0)
+                for (unsigned char b : p.text) w += (b & 0xC0) != 0x80 ? gapPx : 0;
+        }
         return w;
     };
     auto lineWidth = [&] {
@@ -411,6 +527,7 @@ void TextSystem::layoutText(const std::vector<TextRun>& runs, const TextStyle& s
             break;
         }
         line.width = x - trailing;
+        if (gapPx > 0 && trailing == 0 && !line.segs.empty()) line.width -= gapPx;  // no gap after the last
         line.ascent = asc;
         line.height = skip * style.lineSpacing;
         out.width = std::max(out.width, line.width);
@@ -475,7 +592,8 @@ std::shared_ptr<const RenderedText> TextSystem::render(const std::string& text, 
     key += '\x1f' + style.font + '\x1f' + std::to_string(style.fontSize) + ',' + std::to_string(int(style.fontStyle)) + ',' +
            std::to_string(int(style.alignment)) + ',' + std::to_string(style.wrap) + std::to_string(style.truncate) +
            std::to_string(style.bestFit) + ',' + std::to_string(style.minSize) + ',' + std::to_string(style.maxSize) + ',' +
-           std::to_string(style.lineSpacing) + ',' + std::to_string(style.richText) + ',' + std::to_string(box.x) + ',' +
+           std::to_string(style.lineSpacing) + ',' + std::to_string(style.letterSpacing) + ',' + std::to_string(style.richText) +
+           ',' + std::to_string(box.x) + ',' +
            std::to_string(box.y) + ',' + std::to_string(pixelScale);
     if (baked) {
         SDL_Color c = toSdl(style.color);

@@ -6,6 +6,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -53,6 +55,7 @@ struct TextStyle {
     bool bestFit = false;      // largest size from maxSize down to minSize that fits the box
     int minSize = 10, maxSize = 300;
     float lineSpacing = 1;
+    float letterSpacing = 0;   // extra space after each character, in fractions of the font size
     bool richText = true;
     bool operator==(const TextStyle&) const = default;
 };
@@ -91,12 +94,22 @@ public:
 private:
     struct Layout;
     TTF_Font* font(const std::string& resourcePath, int px, bool bold, bool italic);
+    // The files to try for a resource path, best first: the bundled font, then the system's copy; a
+    // missing bundled font is logged once.
+    std::vector<std::string> fontCandidates(const std::string& resourcePath, FontStyle style);
+    // The first font of the system that draws, for when the game's own fails; "" when none does.
+    const std::string& anySystemFont();
+    // Opens a file at a size and checks that it draws a letter; a broken file is logged once.
+    TTF_Font* openDrawable(const std::string& file, int px);
     void layoutText(const std::vector<TextRun>& runs, const TextStyle& style, float size, float boxWidth,
                     float scale, Layout& out);
     Engine& engine_;
     bool ttf_ = false;
     std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
     std::map<std::pair<std::string, int>, std::string> files_;
+    std::map<std::string, std::string> chosen_;  // resource path and style -> the file that drew
+    std::set<std::string> brokenFiles_, warnedMissing_;
+    std::optional<std::string> anySystemFont_;
     struct Entry {
         std::shared_ptr<const RenderedText> value;
         int64_t lastUsed = 0;

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cmath>
 
+#include "engine/core/resources.h"
 #include "engine/render/renderer.h"
+#include "engine/services/image_check.h"
 
 namespace eng {
 
@@ -44,8 +46,26 @@ bool surfaceToRgba(SDL_Surface* s, int& w, int& h, std::vector<uint8_t>& out) {
     return true;
 }
 
+// Resource pictures are checked as downloaded ones are, with bounds that fit the game's own art,
+// before decoding: a header that claims 100000x100000 pixels would otherwise ask for 40 GB.
+constexpr ImageLimits kResourceLimits{64u << 20, 8192, 8192};
+
 bool decodeFile(const std::string& file, int& w, int& h, std::vector<uint8_t>& out) {
-    SDL_Surface* s = IMG_Load(file.c_str());
+    auto bytes = Resources::readFile(file);
+    if (!bytes) {
+        SDL_SetError("cannot read %s", file.c_str());
+        return false;
+    }
+    if (looksLikePng(*bytes)) {
+        ImageCheck check = checkPngHeader(*bytes, kResourceLimits);
+        if (!check.ok) {
+            SDL_SetError("%s", check.reason.c_str());
+            return false;
+        }
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+    if (!rw) return false;
+    SDL_Surface* s = IMG_Load_RW(rw, 1);
     if (!s) return false;
     bool ok = surfaceToRgba(s, w, h, out);
     SDL_FreeSurface(s);
@@ -61,11 +81,8 @@ uint64_t nextTextureId() {
 }
 }  // namespace
 
-Texture::Texture(int w, int h) : Texture(w, h, nullptr) {}
-
-Texture::Texture(int w, int h, std::vector<uint8_t>* take) : w_(std::max(1, w)), h_(std::max(1, h)), id_(nextTextureId()) {
-    if (take) px_ = std::move(*take);
-    else px_.assign(size_t(w_) * size_t(h_) * 4, 0);
+Texture::Texture(int w, int h) : w_(std::max(1, w)), h_(std::max(1, h)), id_(nextTextureId()) {
+    px_.assign(size_t(w_) * size_t(h_) * 4, 0);
     markDirty();
 }
 
@@ -80,9 +97,12 @@ TexturePtr Texture::create(int w, int h, Color fill) {
 }
 
 TexturePtr Texture::fromRgba(int w, int h, std::vector<uint8_t> rgba) {
-    // Pictures of the right size take their bytes as they are, without a cleared buffer first.
-    bool fits = w >= 1 && h >= 1 && rgba.size() == size_t(w) * size_t(h) * 4;
-    auto t = std::make_shared<Texture>(w, h, fits ? &rgba : nullptr);
+    if (w < 1 || h < 1 || rgba.size() != size_t(w) * size_t(h) * 4) return std::make_shared<Texture>(w, h);
+    // Takes the pixels as they are, without clearing a buffer of that size first.
+    auto t = std::make_shared<Texture>(1, 1);
+    t->w_ = w;
+    t->h_ = h;
+    t->px_ = std::move(rgba);
     t->markDirty();
     return t;
 }
@@ -211,6 +231,10 @@ void Texture::setPixels(const std::vector<Color>& pixels) {
 
 void Texture::bleedEdges() {
     auto& px = rgba();
+    // Opaque pictures (backgrounds) have no edge to bleed: spare them the copy and the walk.
+    bool clearPixel = false;
+    for (size_t i = 3; i < px.size() && !clearPixel; i += 4) clearPixel = px[i] == 0;
+    if (!clearPixel) return;
     std::vector<uint8_t> out = px;
     for (int y = 0; y < h_; ++y)
         for (int x = 0; x < w_; ++x) {

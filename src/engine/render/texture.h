@@ -38,8 +38,6 @@ public:
     static const std::shared_ptr<Texture>& white();
 
     Texture(int w, int h);
-    // Takes `pixels` (w*h*4 RGBA bytes) when given, instead of clearing a buffer.
-    Texture(int w, int h, std::vector<uint8_t>* pixels);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;

@@ -60,9 +60,12 @@ enum class BlendMode { Alpha, Additive, Multiply };
 
 // Sorting layers, drawn in this order.
 namespace sorting {
-constexpr int Background = 0;
-constexpr int Default = 1;
-constexpr int FrontUI = 2;
+// "Back" sits behind the backgrounds, "Defaul" between them and "Default".
+constexpr int Back = 0;
+constexpr int Background = 1;
+constexpr int Defaul = 2;
+constexpr int Default = 3;
+constexpr int FrontUI = 4;
 // The order of a layer name; an unknown name counts as "Default".
 int layerOrder(std::string_view name);
 bool isKnownLayer(std::string_view name);

@@ -57,6 +57,18 @@ AdSize AdSize::anchoredAdaptive(Engine& engine, AdOrientation orientation, int w
 HouseAdNetwork::HouseAdNetwork(std::vector<AdCreative> catalogue, HouseAdSettings settings, uint32_t seed)
     : catalogue_(std::move(catalogue)), settings_(settings), gen_(seed) {}
 
+AdCreative AdCreative::inLanguage(const std::string& code) const {
+    AdCreative out = *this;
+    auto it = translations.find(code);
+    if (it == translations.end()) return out;
+    const AdTexts& t = it->second;
+    if (!t.headline.empty()) out.headline = t.headline;
+    if (!t.body.empty()) out.body = t.body;
+    if (!t.advertiser.empty()) out.advertiser = t.advertiser;
+    if (!t.callToAction.empty()) out.callToAction = t.callToAction;
+    return out;
+}
+
 std::vector<AdCreative> HouseAdNetwork::parseCatalogue(const std::string& text, std::vector<std::string>& problems) {
     std::vector<AdCreative> out;
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
@@ -84,6 +96,24 @@ std::vector<AdCreative> HouseAdNetwork::parseCatalogue(const std::string& text, 
             c.url = text("url");
             if (auto rt = text("rewardType"); !rt.empty()) c.rewardType = rt;
             if (auto it = e.find("rewardAmount"); it != e.end() && it->is_number()) c.rewardAmount = it->get<double>();
+            if (auto it = e.find("translations"); it != e.end()) {
+                if (!it->is_object()) {
+                    problems.push_back("entry " + std::to_string(index) + ": \"translations\" is not an object");
+                } else {
+                    for (auto& [code, t] : it->items()) {
+                        if (!t.is_object()) {
+                            problems.push_back("entry " + std::to_string(index) + ": translation \"" + code +
+                                               "\" is not an object");
+                            continue;
+                        }
+                        auto field = [&](const char* k) {
+                            auto f = t.find(k);
+                            return f != t.end() && f->is_string() ? f->get<std::string>() : std::string();
+                        };
+                        c.translations[code] = {field("headline"), field("body"), field("advertiser"), field("callToAction")};
+                    }
+                }
+            }
             out.push_back(std::move(c));
         }
         ++index;
@@ -208,7 +238,7 @@ void AdBase::onLoadResult(const AdLoadResult& r) {
     ticket_ = 0;
     if (r.filled) {
         loaded_ = true;
-        creative_ = r.creative;
+        creative_ = r.creative.inLanguage(ads().language());
         ads().unitState(*this, "loaded");
     } else {
         loaded_ = false;
@@ -379,7 +409,7 @@ void AdLoader::onLoadResult(const AdLoadResult& r) {
     AdBase::onLoadResult(r);
     loaded_ = false;  // the loader hands its ads over
     if (r.filled) {
-        auto ad = std::make_shared<NativeAd>(engine_, unitId_, r.creative);
+        auto ad = std::make_shared<NativeAd>(engine_, unitId_, r.creative.inLanguage(ads().language()));
         ads().enlist(*ad);
         post([this, ad] { onUnifiedNativeAdLoaded(ad); }, "nativeLoaded", {{"creative", r.creative.id}});
     } else {
@@ -390,7 +420,7 @@ void AdLoader::onLoadResult(const AdLoadResult& r) {
 // ---- the SDK ----
 
 MobileAds::MobileAds(Engine& engine)
-    : engine_(engine), network_(std::make_unique<HouseAdNetwork>(std::vector<AdCreative>{}, HouseAdSettings{}, engine.config().seed)) {}
+    : engine_(engine), network_(std::make_unique<HouseAdNetwork>(std::vector<AdCreative>{}, HouseAdSettings{}, engine.seed())) {}
 
 MobileAds::~MobileAds() {
     // Ads that outlive the SDK must not reach back into it.

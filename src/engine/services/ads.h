@@ -86,6 +86,11 @@ struct AdSize {
     static AdSize anchoredAdaptive(Engine& engine, AdOrientation orientation, int widthDp);
 };
 
+// The texts of an ad in one language; empty fields keep the ad's own.
+struct AdTexts {
+    std::string headline, body, advertiser, callToAction;
+};
+
 // What an ad shows: for house ads, one entry of the catalogue.
 struct AdCreative {
     std::string id;
@@ -95,6 +100,11 @@ struct AdCreative {
     std::string url;        // opened by the call to action
     std::string rewardType = "coins";
     double rewardAmount = 10;
+    // Texts in other languages, by language code ("es", "pt").
+    std::map<std::string, AdTexts> translations;
+
+    // This creative with its texts in the language `code` where it has them.
+    AdCreative inLanguage(const std::string& code) const;
 };
 
 struct Reward {
@@ -133,7 +143,8 @@ class HouseAdNetwork : public AdNetwork {
 public:
     HouseAdNetwork(std::vector<AdCreative> catalogue, HouseAdSettings settings, uint32_t seed = 1);
     // A catalogue document: {"ads": [{"id", "headline", "body", "advertiser", "callToAction", "icon",
-    // "adChoices", "url", "rewardType", "rewardAmount"}]}. Entries without an id or headline are
+    // "adChoices", "url", "rewardType", "rewardAmount", "translations": {"es": {"headline", "body",
+    // "advertiser", "callToAction"}, ...}}]}. Entries without an id or headline are
     // skipped, each with a line in `problems`.
     static std::vector<AdCreative> parseCatalogue(const std::string& text, std::vector<std::string>& problems);
 
@@ -388,6 +399,13 @@ public:
     void setChildDirectedDefault(std::optional<bool> tag) { childDefault_ = tag; }
     std::optional<bool> childDirectedDefault() const { return childDefault_; }
 
+    // The app's language code ("en", "es", "pt"): ads that load from now on carry its texts.
+    void setLanguage(std::string code) { language_ = std::move(code); }
+    const std::string& language() const { return language_; }
+    // The badge that marks every ad the SDK draws, in the app's language.
+    void setAdLabel(std::string text) { adLabel_ = std::move(text); }
+    const std::string& adLabel() const { return adLabel_; }
+
     void setFullScreenSettings(FullScreenSettings s) { fullScreen_ = s; }
     const FullScreenSettings& fullScreenSettings() const { return fullScreen_; }
     // Pixels per density-independent pixel: the screen's dots per inch / 160, unless set.
@@ -454,6 +472,8 @@ private:
     Engine& engine_;
     std::unique_ptr<AdNetwork> network_;
     std::optional<bool> childDefault_;
+    std::string language_ = "en";
+    std::string adLabel_ = "Ad";
     FullScreenSettings fullScreen_;
     std::optional<float> scale_;
     LeaveGate gate_;

@@ -137,10 +137,10 @@ Object* AdsOverlay::buildBanner(BannerView& banner) {
     Object* badge = box(engine_, o, "AdBadge", {0, 1}, {0, 1});
     auto* brt = badge->get<RectTransform>();
     brt->setPivot({0, 1});
-    brt->setSize({30, 18});
+    brt->setSize({58, 18});
     brt->setAnchoredPosition({0, 0});
     fill(badge, kBadge)->setRaycastTarget(false);
-    label(box(engine_, badge, "Text", {0, 0}, {1, 1}), "Ad", 14, kInk, TextAnchor::MiddleCenter, true);
+    label(box(engine_, badge, "Text", {0, 0}, {1, 1}), ads_.adLabel(), 14, kInk, TextAnchor::MiddleCenter, true);
     return o;
 }
 
@@ -206,9 +206,9 @@ void AdsOverlay::buildFullScreen() {
     Object* badge = box(engine_, card, "AdBadge", {0, 1}, {0, 1});
     auto* brt = badge->get<RectTransform>();
     brt->setPivot({0, 1});
-    brt->setSize({60, 34});
+    brt->setSize({130, 34});
     fill(badge, kBadge)->setRaycastTarget(false);
-    label(box(engine_, badge, "Text", {0, 0}, {1, 1}), "Ad", 26, kInk, TextAnchor::MiddleCenter, true);
+    label(box(engine_, badge, "Text", {0, 0}, {1, 1}), ads_.adLabel(), 26, kInk, TextAnchor::MiddleCenter, true);
 
     Object* close = box(engine_, o, "Close", {1, 1}, {1, 1});
     auto* crt = close->get<RectTransform>();

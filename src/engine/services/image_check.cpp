@@ -21,12 +21,16 @@ ImageCheck refuse(std::string reason) {
 
 }  // namespace
 
-ImageCheck checkPng(const std::vector<uint8_t>& bytes, const ImageLimits& limits) {
+bool looksLikePng(const std::vector<uint8_t>& bytes) {
     static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return bytes.size() >= 8 && std::equal(kSignature, kSignature + 8, bytes.begin());
+}
+
+ImageCheck checkPngHeader(const std::vector<uint8_t>& bytes, const ImageLimits& limits) {
     if (bytes.size() > limits.maxBytes)
         return refuse("larger than " + std::to_string(limits.maxBytes) + " bytes");
     // Signature, then the IHDR chunk: length 13, type, width, height.
-    if (bytes.size() < 8 + 8 + 13 || !std::equal(kSignature, kSignature + 8, bytes.begin()))
+    if (bytes.size() < 8 + 8 + 13 || !looksLikePng(bytes))
         return refuse("not a PNG file");
     const uint8_t* ihdr = bytes.data() + 8;
     if (bigEndian32(ihdr) != 13 || std::string(reinterpret_cast<const char*>(ihdr + 4), 4) != "IHDR")
@@ -47,6 +51,17 @@ ImageCheck checkPng(const std::vector<uint8_t>& bytes, const ImageLimits& limits
         at += 12 + size_t(length);
     }
     if (!ended) return refuse("a broken PNG file: it has no end chunk");
+    ImageCheck c;
+    c.ok = true;
+    c.width = int(w);
+    c.height = int(h);
+    return c;
+}
+
+ImageCheck checkPng(const std::vector<uint8_t>& bytes, const ImageLimits& limits) {
+    ImageCheck header = checkPngHeader(bytes, limits);
+    if (!header.ok) return header;
+    uint32_t w = uint32_t(header.width), h = uint32_t(header.height);
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) return refuse("cannot read the PNG file");
     SDL_Surface* s = IMG_LoadTyped_RW(rw, 1, "PNG");

@@ -22,5 +22,9 @@ struct ImageCheck {
 // Reads the header first so that an oversized picture is refused before it is decoded,
 // then decodes the whole file.
 ImageCheck checkPng(const std::vector<uint8_t>& bytes, const ImageLimits& limits = {});
+// The same checks without the decoding: the size in bytes and pixels the header claims, and every
+// chunk inside the file. For pictures that are decoded next anyway.
+ImageCheck checkPngHeader(const std::vector<uint8_t>& bytes, const ImageLimits& limits = {});
+bool looksLikePng(const std::vector<uint8_t>& bytes);
 
 }  // namespace eng

@@ -124,6 +124,10 @@ bool RectTransform::screenToLocal(Vec2 screen, Vec2& local) {
         origin = {screen.x, screen.y, -1000};
         dir = {0, 0, 1};
     }
+    // An element shrunk to nothing (say, waiting for its pop-in) covers no point: the inverse of
+    // its transform would be garbage and catch touches anywhere.
+    Vec3 s = object().lossyScale();
+    if (std::fabs(s.x) < 1e-6f || std::fabs(s.y) < 1e-6f) return false;
     Mat4 inv = object().worldToLocal();
     Vec3 o = inv.point(origin), d = inv.vector(dir);
     if (std::fabs(d.z) < 1e-6f) return false;  // seen edge-on

@@ -58,6 +58,7 @@ void GameControllerPendulum::Exit() {
 
 void GameControllerPendulum::update() {
     AvoidOverlaps();
+    KeepApart();
     if (eng::Camera* cam = eng::Camera::main(engine())) {
         Vec2 screen = touchinput::pointerScreenPosition(engine());
         Vec3 world = cam->screenToWorld(Vec3{screen.x, screen.y, -cam->object().position().z});
@@ -77,6 +78,57 @@ void GameControllerPendulum::update() {
 void GameControllerPendulum::fixedUpdate() {
     GroupBalls();
     CheckCollisions();
+}
+
+void GameControllerPendulum::PushApart(int from) {
+    if (from < 0 || from >= int(balls.size())) return;
+    // Outwards from the pushing ball: each free ball moves straight away from the one before it,
+    // back onto its string, until the row touches without overlapping.
+    for (int dir : {-1, 1})
+        for (int j = from + dir; j >= 0 && j < int(balls.size()); j += dir)
+            if (!Separate(j - dir, j)) break;
+}
+
+void GameControllerPendulum::KeepApart() {
+    // Putting balls back on their strings can bring them together again: a few passes settle it.
+    for (int pass = 0; pass < 4; ++pass) {
+        bool moved = false;
+        for (int i = 0; i + 1 < int(balls.size()); ++i) {
+            if (Separate(i, i + 1)) {
+                moved = true;
+                PushApart(i);
+                PushApart(i + 1);
+            }
+        }
+        if (!moved) return;
+    }
+    // A free ball squeezed between two held ones: the held ones give way.
+    for (int i = 0; i + 1 < int(balls.size()); ++i) Separate(i, i + 1, true);
+}
+
+bool GameControllerPendulum::Separate(int a, int b, bool heldGiveWay) {
+    Ball* A = balls[size_t(a)].get();
+    Ball* B = balls[size_t(b)].get();
+    if (!A || !B || !A->rb || !B->rb) return false;
+    Vec3 away = B->position() - A->position();
+    float d = away.length();
+    if (d >= DISTANCE_BETWEEN_BALLS) return false;
+    bool heldA = !heldGiveWay && A->rb->constraints() == eng::FreezeAll;
+    bool heldB = !heldGiveWay && B->rb->constraints() == eng::FreezeAll;
+    if (heldA && heldB) return false;
+    Vec3 unit = d > 1e-5f ? away / d : Vec3{float(b > a ? 1 : -1), 0, 0};
+    float gap = DISTANCE_BETWEEN_BALLS - d;
+    // A held ball stays where its finger put it; two free balls share the way.
+    float shareA = heldA ? 0.0f : heldB ? 1.0f : 0.5f;
+    if (shareA > 0) {
+        A->place(A->position() - unit * (gap * shareA));
+        A->keepOnString();
+    }
+    if (shareA < 1) {
+        B->place(B->position() + unit * (gap * (1 - shareA)));
+        B->keepOnString();
+    }
+    return true;
 }
 
 void GameControllerPendulum::AvoidOverlaps() {
@@ -213,6 +265,7 @@ void Ball::FirstInit() {
 
 void Ball::Init(GameControllerPendulum& _gameController) {
     gameController = &_gameController;
+    heldBy_.reset();
     ballState = GameControllerPendulum::BallState::Idle;
     if (rb) {
         rb->setVelocity({0, 0});
@@ -235,7 +288,9 @@ void Ball::giveSpeed(float v) {
     if (rb) rb->setVelocity({v, 0});
 }
 
-void Ball::update() {
+void Ball::update() { keepOnString(); }
+
+void Ball::keepOnString() {
     if (!rb || !otherRb) return;
     Vec3 anchor = otherRb->object().position();
     Vec3 p = position();
@@ -255,7 +310,27 @@ void Ball::pointerDown() {
     PlayAnimation(GameControllerPendulum::BallState::Motion);
 }
 
+void Ball::onPointerDown2D(const eng::PointerEvent2D& e) {
+    if (heldBy_) return;  // another finger has it
+    heldBy_ = e.pointerId;
+    pointerDown();
+}
+
+void Ball::onPointerDrag2D(const eng::PointerEvent2D& e) {
+    if (heldBy_ == e.pointerId) pointerDrag(e.worldDelta);
+}
+
+void Ball::onPointerUp2D(const eng::PointerEvent2D& e) {
+    if (heldBy_ != e.pointerId) return;
+    heldBy_.reset();
+    pointerUp();
+}
+
 void Ball::pointerDrag() {
+    if (gameController) pointerDrag(gameController->mouseDeltaWorld);
+}
+
+void Ball::pointerDrag(Vec2 d) {
     if (!gameController || !otherRb) return;
     float ax = otherRb->object().localPosition().x;
     float bx = object().localPosition().x;
@@ -263,11 +338,24 @@ void Ball::pointerDrag() {
         place(lastOkPos);
         return;
     }
+    Vec3 p = position() + Vec3{d.x, d.y, 0};
+    // Free balls on the way are pushed along; the nearest ball held by another finger, and the
+    // free balls between, stop the drag where they would have to squeeze into each other.
+    int i = gameController->indexOf(*this);
+    const int n = int(gameController->balls.size());
+    for (int dir : {-1, 1}) {
+        for (int j = i + dir; i >= 0 && j >= 0 && j < n; j += dir) {
+            Ball* other = gameController->balls[size_t(j)].get();
+            if (!other || !other->rb || other->rb->constraints() != eng::FreezeAll) continue;
+            if (Vec3::distance(p, other->position()) < gameController->DISTANCE_BETWEEN_BALLS * float(std::abs(j - i)))
+                return;
+            break;
+        }
+    }
     Vec3 old = lastOkPos;
     lastOkPos = position();
-    Vec2 d = gameController->mouseDeltaWorld;
-    Vec3 p = position() + Vec3{d.x, d.y, 0};
     place(p);
+    gameController->PushApart(i);
     lastOkPos = (old + p) * 0.5f;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A row of character balls on strings: grab one, pull it out, let go; the knock runs along the row.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,12 @@ public:
     void GroupBalls();
     void CheckCollisions();
     bool IsNeighbor(int ballId, int otherBallId) const;
+    // Moves the free balls beside ball `from` out of its way, as a ball pushed into the row does.
+    void PushApart(int from);
+    // Balls drawn touching never overlap: each frame, neighbours closer than the rest spacing are
+    // moved apart (the free ones; a held ball stays under its finger).
+    void KeepApart();
+    bool Separate(int a, int b, bool heldGiveWay = false);
 
 private:
     int lastTouchCount_ = 0;
@@ -81,17 +88,26 @@ public:
     eng::Routine ResetAnimIdle();
 
     void update() override;
-    // Pointer handlers of the ball's collider.
+    // Pointer handlers of the ball's collider. A ball belongs to the pointer that grabbed it:
+    // it follows that pointer's own movement alone, and only that pointer's lift lets it go.
     void pointerDown();
-    void pointerDrag();
+    void pointerDrag();  // by the controller's pointer movement
+    void pointerDrag(eng::Vec2 delta);
     void pointerUp();
-    void onPointerDown2D(const eng::PointerEvent2D&) override { pointerDown(); }
-    void onPointerDrag2D(const eng::PointerEvent2D&) override { pointerDrag(); }
-    void onPointerUp2D(const eng::PointerEvent2D&) override { pointerUp(); }
+    void onPointerDown2D(const eng::PointerEvent2D& e) override;
+    void onPointerDrag2D(const eng::PointerEvent2D& e) override;
+    void onPointerUp2D(const eng::PointerEvent2D& e) override;
+    // The pointer holding the ball (finger id, -1 the mouse), if any.
+    std::optional<int> heldBy() const { return heldBy_; }
 
+    // Back at string length from the anchor, along the line from the anchor.
+    void keepOnString();
     // Moves the ball (object and body) to a world position.
     void place(eng::Vec3 p);
     eng::Vec3 position() const { return object().position(); }
     float horizontalVelocity() const;
     void giveSpeed(float v);
+
+private:
+    std::optional<int> heldBy_;
 };

@@ -11,6 +11,7 @@
 #include "engine/render/shapes.h"
 #include "engine/render/sprite_renderer.h"
 #include "minigames/pendulum/pendulum.h"
+#include "presentation/camera_components.h"
 #include "shell/minigame_scene.h"
 
 namespace pendulum {
@@ -60,16 +61,13 @@ eng::Object* makeCrashEffect(eng::Engine& e) {
 }  // namespace
 
 void buildPendulumScene(eng::Engine& e) {
-    e.system<eng::Physics2D>().ignoreLayerCollision(kBallLayer, kBallLayer);  // the controller hands momentum on
+    // The controller hands the momentum on and keeps the balls apart.
+    e.system<eng::Physics2D>().ignoreLayerCollision(kBallLayer, kBallLayer);
 
     makeMainCamera(e, 5, Color::rgba8(150, 210, 245));
 
     eng::Object* bg = sprite(e, "background", "Pictures/Backgrounds/stage", {0, 0, 5}, 1.0f, "Background", 0);
-    if (auto* sr = bg->get<eng::SpriteRenderer>(); sr && sr->sprite().valid()) {
-        eng::Vec2 size = sr->drawnSize();
-        float s = std::max(19.2f / std::max(size.x, 0.01f), 10.8f / std::max(size.y, 0.01f)) * 1.15f;
-        bg->setLocalScale(s);
-    }
+    bg->add<CoverView>();  // the stage fills the view on every screen shape
 
     // The beam the strings hang from, with a soft shadow.
     eng::Object* beam = e.create("beam");
@@ -82,7 +80,7 @@ void buildPendulumScene(eng::Engine& e) {
         post->setPosition({x, kAnchorY - 2.9f, 0.5f});
         auto* sr = post->add<eng::SpriteRenderer>();
         sr->setSprite(eng::shapes::roundedRectSprite(48, 640, 20, Color::rgba8(150, 92, 55), 6, Color::rgba8(120, 70, 40)));
-        sr->setSortingOrder(4);
+        sr->setSortingOrder(12);  // the row swings behind the frame's posts
     }
 
     auto& audio = e.system<eng::Audio>();
@@ -112,7 +110,8 @@ void buildPendulumScene(eng::Engine& e) {
         auto* rb = ball->add<eng::Rigidbody2D>();
         rb->setFreezeRotation(true);
         rb->setMass(1);
-        rb->setDrag(0.05f);
+        // Air and string friction: a row left alone comes to rest some 15 s after the last knock.
+        rb->setDrag(0.3f);
         rb->setContinuous(true);
         ball->add<eng::CircleCollider2D>()->setRadius(spacing * 0.5f);
         auto* joint = ball->add<eng::DistanceJoint2D>();

@@ -48,6 +48,7 @@ Model::ParentalControl* makeParentalGate(eng::Engine& e) {
     cardImg->setSprite(eng::shapes::roundedRectSprite(200, 200, 48));
     cardImg->setType(eng::ImageType::Sliced);
     cardImg->setColor(kCard);
+    card->add<ui::FitInParent>();
 
     ui::localized(&ui::rect(e, card, "Title", {0.5f, 1}, {0, -70}, {760, 80})->object(), "parental_title", 60,
                   eng::Color::white(), eng::TextAnchor::MiddleCenter, true);

@@ -7,6 +7,8 @@
 #include "engine/tween/render_tweens.h"
 #include "engine/tween/tween.h"
 #include "localisation/multilanguage_manager.h"
+#include "localisation/multilanguage_text.h"
+#include "shell/loading/ads_language.h"
 #include "shell/leaving/home_button_script.h"
 #include "shell/loading/game_loading_screen.h"
 #include "shell/menu/ui_parts.h"
@@ -86,6 +88,7 @@ GameLoadingScreen* makeLoadingScreen(eng::Engine& e) {
     auto* source = root->add<eng::AudioSource>();
     source->playOnAwake = false;
     auto* screen = root->add<GameLoadingScreen>();
+    root->add<AdsLanguage>();
 
     eng::Object* cover = e.create("LoadingScreen", root);
     eng::Object* camObj = nullptr;
@@ -148,6 +151,17 @@ GameLoadingScreen* makeLoadingScreen(eng::Engine& e) {
         eng::Engine* ep = &e;
         native->showingInterstitial = [ep] { return HomeButtonScript::showingInterstitial(*ep); };
         native->canShowNative = [ep] { return GameLoadingScreen::canShowNative(*ep); };
+        // The panel's "Ad" badge in the app's language.
+        if (eng::Object* badge = native->adNativePanel ? native->adNativePanel->findDescendant("AdBadge") : nullptr)
+            if (eng::Object* label = badge->findDescendant("Text")) {
+                label->add<Model::MultilanguageText>()->nameID = "ad_label";
+                // The panel waits hidden, so its label's first frame may come late: the text is set now.
+                if (auto* m = Model::MultilanguageManager::instance.get(); m && label->get<eng::Text>()) try {
+                        label->get<eng::Text>()->setText(m->getText("ad_label"));
+                    } catch (const std::exception& ex) {
+                        e.log().error(std::string("Loading screen: ") + ex.what());
+                    }
+            }
     }
 
     camObj->setSiblingIndex(cover->childCount() - 1);

@@ -8,6 +8,7 @@
 #include "engine/services/device.h"
 #include "engine/tween/tween.h"
 #include "input/touch_handler_extended.h"
+#include "localisation/multilanguage_manager.h"
 #include "shell/loading/game_loading_screen.h"
 
 namespace {
@@ -49,6 +50,9 @@ void WelcomeMenu::awake() {
         language = engine().system<eng::Device>().language();
         index(engine()) = voiceIndex(language);
     }
+    // The greeting speaks the app's language: the one a grown-up chose, else the one chosen from
+    // the device at the first launch (the same as the device's for a new install).
+    if (auto* m = Model::MultilanguageManager::instance.get()) index(engine()) = m->LANG;
     eng::Ref<WelcomeMenu> self(this);
     subscription_ = NewTarveloAds::OnFinisLoading(engine()).add([self] {
         if (self) self->OnFinishLoading();
@@ -57,14 +61,9 @@ void WelcomeMenu::awake() {
 }
 
 void WelcomeMenu::start() {
-    // The more-apps panel reports in every case it knows of; a panel that never does must not
-    // leave the child with an empty menu.
-    eng::Ref<WelcomeMenu> self(this);
-    invoke("welcomeTimeout", welcomeTimeout, [self] {
-        if (!self || self->welcomed_) return;
-        self->engine().log().warning("WelcomeMenu: the more-apps panel did not report; the welcome starts anyway");
-        self->OnFinishLoading();
-    });
+    // The icons and the greeting do not wait for the more-apps list: its downloads may take their
+    // time-out each on a slow network, and the panel fills in by itself when the list is ready.
+    OnFinishLoading();
 }
 
 void WelcomeMenu::onDestroy() {
@@ -76,7 +75,6 @@ void WelcomeMenu::OnFinishLoading() {
     // Once per menu entry, however often the panel reports.
     if (welcomed_) return;
     welcomed_ = true;
-    cancelInvoke("welcomeTimeout");
     startRoutine(welcome(), "welcome");
 }
 
@@ -92,6 +90,10 @@ float WelcomeMenu::playVoice(const std::vector<std::shared_ptr<eng::AudioClip>>&
 }
 
 eng::Routine WelcomeMenu::welcome() {
+    // One frame, so that the interface is laid out for this screen before the sweep takes its
+    // far point.
+    co_await eng::nextFrame();
+    if (auto* m = Model::MultilanguageManager::instance.get()) index(engine()) = m->LANG;
     if (InGame(engine())) {
         canMove = true;
     } else {
@@ -169,7 +171,7 @@ void WelcomeMenu::MoveGrid(int x) {
     // more, and with nothing more it nudges and comes back.
     float left, right;
     gridLimits(left, right);
-    float dx = std::clamp(float(x) * distanceMove, left, right);
+    float dx = std::clamp(float(x) * pageStep, left, right);
     if (std::fabs(dx) < 0.01f && x != 0) {
         float nudge = x > 0 ? 0.35f : -0.35f;
         eng::tween::moveX(grid, grid->position().x + nudge, PAGE_TIME * 0.5f)

@@ -25,10 +25,11 @@ public:
     eng::Ref<eng::Object> IconsGrid;
     eng::Ref<eng::Object> PosAnimEnd;  // its x is the far point of the welcome sweep
     eng::Ref<eng::ScrollRect> scroll;
+    // World units per page step: distanceMove, or less where the screen shows fewer columns, so
+    // that a page never skips an icon.
+    float pageStep = distanceMove;
     std::vector<std::shared_ptr<eng::AudioClip>> Welcomes, Instru;  // 0 English, 1 Spanish, 2 Portuguese
     std::shared_ptr<eng::AudioClip> Magic, Scroll;
-    // The welcome starts anyway this long after creation when the more-apps panel never reports.
-    float welcomeTimeout = 6.0f;
 
     eng::Ref<eng::AudioSource> audioMain;
     bool canMove = false;
@@ -43,6 +44,8 @@ public:
     // The voice language of a device language: 2 Portuguese, 1 Spanish, 0 every other.
     static int voiceIndex(const std::string& deviceLanguage);
 
+    // Starts the welcome once per menu entry: on the menu's first frame, or earlier when the
+    // more-apps panel reports first.
     void OnFinishLoading();
     // Pages the grid by x steps (negative to the left).
     void MoveGrid(int x);

@@ -8,6 +8,7 @@
 #include "analytics/tarvelo_analytics.h"
 #include "audio/music_manager.h"
 #include "engine/audio/audio.h"
+#include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/shapes.h"
 #include "engine/render/sprite_renderer.h"
@@ -35,11 +36,12 @@ const Color kTitle = Color::rgba8(43, 58, 103);
 
 // Canvas units of a 1080-high screen; one world unit is 108 of them (camera size 5).
 constexpr float kUnitsPerWorld = 108;
-constexpr float kMarginX = 250;          // room for the arrows at both sides
-constexpr float kTop = 200, kBottom = 160;  // room for the title, and for the corner buttons
-constexpr float kIcon = 290, kPitch = 324;  // two columns make one page step (6 world units)
-constexpr float kRowGap = 162;
-constexpr float kSingleRowIcon = 340;
+constexpr float kCanvasHeight = 1080;
+constexpr float kTop = 200, kBottom = 215;  // room for the title, and for the corner buttons
+constexpr float kEdge = 0.05f;              // nothing important this close to an edge
+constexpr float kGearZone = 170;            // the title keeps clear of the gear in its corner
+constexpr float kIconPerPitch = 290.0f / 324.0f;
+constexpr float kSingleRowIcon = 340, kSingleRowPitch = 380;
 
 const char* kVoiceFolders[3] = {"ENG", "SPA", "POR"};
 
@@ -70,30 +72,83 @@ public:
     }
 };
 
-struct GridLayout {
+// Where everything of the menu goes on a screen `canvasWidth` units wide (1080 high): whole icons
+// inside the scroll view, which is a whole number of columns wide, between the arrows, under the
+// title and above the corner buttons, on any shape from a tall phone to 21:9.
+// The device's back key in the menu closes what a grown-up opened (the gate, as its close button
+// does, or the settings); on the bare menu it does nothing, so that a child cannot quit by accident.
+class MenuBackKey : public eng::Component {
+public:
+    eng::Ref<GrownUpsSettings> settings;
+    // Answers the back key only.
+    bool wantsFrames() const override { return false; }
+    void update() override {
+        auto* input = engine().findSystem<eng::Input>();
+        if (!input || !input->backPressed()) return;
+        if (Model::ParentalControl* gate = parentalGate(engine()); gate && gate->modalIsOpen) {
+            gate->closeUnlockPanel();
+            gate->object().setActive(false);
+            return;
+        }
+        if (settings && settings->object().activeSelf()) settings->close();
+    }
+};
+
+struct MenuLayout {
+    float arrowSize = 180, arrowInset = 0;  // arrow centres from the side edges
+    float viewWidth = 0, viewHeight = 0;
+    float titleWidth = 1200;
     int rows = 1;
-    float iconSize = kIcon;
+    float iconSize = 0, pitch = 0;
     float contentWidth = 0;
-    float sweep = 0;  // canvas units of the welcome sweep (0: nothing to see beyond)
+    float sweep = 0;     // canvas units of the welcome sweep (0: nothing to see beyond)
+    float pageStep = 0;  // world units per page move
     std::vector<Vec2> positions;  // icon centres from the content's left middle
 };
 
-GridLayout layoutGrid(int count, float viewportWidth) {
-    GridLayout g;
-    int perRow = std::max(1, int(viewportWidth / kPitch));
-    g.rows = count > perRow ? 2 : 1;
-    g.iconSize = g.rows == 1 ? kSingleRowIcon : kIcon;
-    float pitch = g.rows == 1 ? kSingleRowIcon + 40 : kPitch;
-    int cols = g.rows == 1 ? count : (count + 1) / 2;
-    float gridWidth = float(cols) * pitch;
-    g.contentWidth = std::max(viewportWidth, gridWidth);
-    g.sweep = std::min(g.contentWidth - viewportWidth, WelcomeMenu::distanceMove * kUnitsPerWorld);
+MenuLayout layoutMenu(int count, float canvasWidth) {
+    MenuLayout g;
+    const float W = canvasWidth, edge = kEdge * W;
+    g.arrowSize = W < 1100 ? 130.0f : 180.0f;
+    // Their nudge (12 units each way) keeps them clear of the edge too.
+    g.arrowInset = edge + g.arrowSize * 0.5f + 14;
+    g.titleWidth = std::clamp(W - 2 * kGearZone, 200.0f, 1200.0f);
+    float room = std::max(100.0f, W - 2 * (edge + g.arrowSize + 30));
+    g.viewHeight = kCanvasHeight - kTop - kBottom;
+    count = std::max(count, 0);
+    int cols = 0;
+    if (count > 0 && float(count) * kSingleRowPitch <= room) {
+        // Few games: one row of bigger icons.
+        g.rows = 1;
+        g.pitch = kSingleRowPitch;
+        g.iconSize = kSingleRowIcon;
+        cols = count;
+        g.viewWidth = room;
+    } else {
+        // Tall screens take three rows of smaller icons, the others two.
+        int maxRows = W < kCanvasHeight ? 3 : 2;
+        float maxPitch = maxRows == 2 ? 324.0f : std::floor(g.viewHeight / 3);
+        float minPitch = 0.925f * maxPitch;
+        int inView = std::max(1, int(room / minPitch));
+        g.pitch = std::min(maxPitch, room / float(inView));
+        g.iconSize = std::floor(g.pitch * kIconPerPitch);
+        g.rows = std::clamp(count, 1, maxRows);
+        cols = (count + g.rows - 1) / g.rows;
+        g.viewWidth = float(inView) * g.pitch;
+    }
+    float gridWidth = float(cols) * g.pitch;
+    g.contentWidth = std::max(g.viewWidth, gridWidth);
+    float beyond = g.contentWidth - g.viewWidth;
+    int stepCols = std::max(1, std::min(int(g.viewWidth / g.pitch + 0.01f),
+                                        int(WelcomeMenu::distanceMove * kUnitsPerWorld / g.pitch + 0.01f)));
+    g.pageStep = float(stepCols) * g.pitch / kUnitsPerWorld;
+    g.sweep = std::min(beyond, float(stepCols) * g.pitch);
     float offset = (g.contentWidth - gridWidth) * 0.5f;
+    float rowGap = g.rows == 1 ? 0 : std::min(g.viewHeight / float(g.rows), g.pitch);
     for (int i = 0; i < count; ++i) {
-        int col = g.rows == 1 ? i : i / 2;
-        int row = g.rows == 1 ? 0 : i % 2;
-        float y = g.rows == 1 ? 0 : (row == 0 ? kRowGap : -kRowGap);
-        g.positions.push_back({offset + pitch * (float(col) + 0.5f), y});
+        int col = i / g.rows, row = i % g.rows;
+        float y = (float(g.rows - 1) * 0.5f - float(row)) * rowGap;
+        g.positions.push_back({offset + g.pitch * (float(col) + 0.5f), y});
     }
     return g;
 }
@@ -124,8 +179,11 @@ void music(eng::Engine& e) {
 }
 
 eng::Object* arrow(eng::Engine& e, eng::Object* canvas, const char* name, bool right, WelcomeMenu* welcome,
-                   eng::AudioSource* touch) {
-    eng::Object* o = &ui::rect(e, canvas, name, {right ? 1.0f : 0.0f, 0.5f}, {right ? -125.0f : 125.0f, -20}, {180, 180})->object();
+                   eng::AudioSource* touch, const MenuLayout& layout) {
+    float y = (kBottom - kTop) * 0.5f;  // beside the middle of the grid
+    eng::Object* o = &ui::rect(e, canvas, name, {right ? 1.0f : 0.0f, 0.5f},
+                               {right ? -layout.arrowInset : layout.arrowInset, y}, {layout.arrowSize, layout.arrowSize})
+                          ->object();
     ui::image(o, right ? "Pictures/UI/arrow-right" : "Pictures/UI/arrow-left");
     eng::Ref<WelcomeMenu> self(welcome);
     // The right arrow shows what is further right: the grid moves left.
@@ -189,17 +247,19 @@ void buildMainMenu(eng::Engine& e) {
     sparkle->source = eng::Ref<eng::AudioSource>(touch);
     sparkle->clip = clip(e, "Sounds/tap-soft");
 
-    ui::localized(&ui::rect(e, canvasObj, "Title", {0.5f, 1}, {0, -100}, {1200, 150})->object(), "menu_title", 110, kTitle,
-                  eng::TextAnchor::MiddleCenter, true);
+    std::vector<MenuIcon> icons = menuIcons(e.buildList());
+    float canvasWidth = kCanvasHeight * float(e.screenWidth()) / float(std::max(1, e.screenHeight()));
+    MenuLayout layout = layoutMenu(int(icons.size()), canvasWidth);
 
-    // The scroll view with the grid.
-    float canvasWidth = 1080.0f * float(e.screenWidth()) / float(std::max(1, e.screenHeight()));
-    float viewportWidth = std::max(kPitch, canvasWidth - 2 * kMarginX);
+    ui::localized(&ui::rect(e, canvasObj, "Title", {0.5f, 1}, {0, -100}, {layout.titleWidth, 150})->object(), "menu_title",
+                  110, kTitle, eng::TextAnchor::MiddleCenter, true);
+
+    // The scroll view with the grid: a whole number of columns wide, in the middle.
     eng::Object* scrollObj = e.create("Scroll", canvasObj);
     auto* scrollRt = scrollObj->add<eng::RectTransform>();
-    scrollRt->setAnchors({0, 0}, {1, 1});
+    scrollRt->setAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     scrollRt->setPivot({0.5f, 0.5f});
-    scrollRt->setSizeDelta({-2 * kMarginX, -(kTop + kBottom)});
+    scrollRt->setSize({layout.viewWidth, layout.viewHeight});
     scrollRt->setAnchoredPosition({0, (kBottom - kTop) * 0.5f});
     ui::image(scrollObj, "", Color::white().withAlpha(0));
     scrollObj->add<eng::RectMask>();
@@ -212,8 +272,6 @@ void buildMainMenu(eng::Engine& e) {
     scroll->setVertical(false);
     scroll->setMovementType(eng::MovementType::Clamped);
 
-    std::vector<MenuIcon> icons = menuIcons(e.buildList());
-    GridLayout layout = layoutGrid(int(icons.size()), viewportWidth);
     eng::Object* grid = e.create(MainMenuUI::GRID_NAME, scrollObj);
     auto* gridRt = grid->add<eng::RectTransform>();
     gridRt->setAnchors({0, 0}, {0, 1});
@@ -231,6 +289,7 @@ void buildMainMenu(eng::Engine& e) {
     welcome->IconsGrid = eng::Ref<eng::Object>(grid);
     welcome->PosAnimEnd = eng::Ref<eng::Object>(end);
     welcome->scroll = eng::Ref<eng::ScrollRect>(scroll);
+    welcome->pageStep = layout.pageStep;
     for (const char* folder : kVoiceFolders) {
         std::string base = std::string("Game/MultilangSounds/") + folder + "/";
         welcome->Welcomes.push_back(clip(e, base + "inst_welcome"));
@@ -262,11 +321,12 @@ void buildMainMenu(eng::Engine& e) {
         welcome->Icons.push_back(eng::Ref<eng::Object>(o));
     }
 
-    arrow(e, canvasObj, "ArrowLeft", false, welcome, touch);
-    arrow(e, canvasObj, "ArrowRight", true, welcome, touch);
+    arrow(e, canvasObj, "ArrowLeft", false, welcome, touch, layout);
+    arrow(e, canvasObj, "ArrowRight", true, welcome, touch, layout);
 
     // The grown-ups' control: small, pale, in a corner; it asks through the gate.
     GrownUpsSettings* settings = makeSettingsPanel(e);
+    welcomeObj->add<MenuBackKey>()->settings = eng::Ref<GrownUpsSettings>(settings);
     eng::Object* gear = &ui::rect(e, canvasObj, "GrownUps", {1, 1}, {-64, -64}, {84, 84})->object();
     ui::image(gear, "Pictures/UI/settings", Color::white().withAlpha(0.55f));
     eng::Ref<GrownUpsSettings> settingsRef(settings);

@@ -108,6 +108,7 @@ GrownUpsSettings* makeSettingsPanel(eng::Engine& e) {
 
     eng::Object* card = &rect(e, panel, "Card", {0.5f, 0.5f}, {0, 0}, {1240, 740})->object();
     rounded(card, kCard, 48);
+    card->add<shell::ui::FitInParent>();
     shell::ui::localized(&rect(e, card, "Title", {0.5f, 1}, {0, -80}, {900, 100})->object(), "settings_title", 70, kInk,
                          eng::TextAnchor::MiddleCenter, true);
 

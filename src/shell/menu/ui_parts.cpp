@@ -1,5 +1,8 @@
 #include "shell/menu/ui_parts.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/render/sprite.h"
 #include "localisation/multilanguage_text.h"
 
@@ -70,6 +73,19 @@ eng::Canvas* overlay(eng::Engine& e, const std::string& name, int sortingOrder) 
     c->setSortingLayerName("FrontUI");
     c->setSortingOrder(sortingOrder);
     return c;
+}
+
+void FitInParent::update() {
+    auto* rt = object().get<eng::RectTransform>();
+    if (!rt) return;
+    auto* parent = rt->parentRect();
+    if (!parent) return;
+    eng::Vec2 room = parent->size() * (1 - 2 * margin);
+    eng::Vec2 size = rt->size();
+    if (size.x <= 0 || size.y <= 0 || room.x <= 0 || room.y <= 0) return;
+    float s = std::min({1.0f, room.x / size.x, room.y / size.y});
+    // Set only on a change: a still screen is not drawn again.
+    if (std::fabs(object().localScale().x - s) > 1e-4f) object().setLocalScale(s);
 }
 
 void PressSound::onPointerDown(const eng::PointerEvent&) {

@@ -32,6 +32,14 @@ eng::Button* button(eng::Object* o, float pressedScale = 0.9f);
 // by the screen's height.
 eng::Canvas* overlay(eng::Engine& e, const std::string& name, int sortingOrder);
 
+// Shrinks its rectangle (never grows it) so that it fits inside its parent with a margin: the
+// cards of the gate and the settings stay whole on narrow and portrait screens.
+class FitInParent : public eng::Copyable<FitInParent> {
+public:
+    float margin = 0.05f;  // of the parent's size, on each side
+    void update() override;
+};
+
 // Plays a clip once on a source whenever its object is pressed: every touch answers with a sound.
 class PressSound : public eng::Copyable<PressSound>, public eng::PointerDownHandler {
 public:

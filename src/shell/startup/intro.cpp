@@ -24,10 +24,9 @@ eng::Routine LoadIntro::loadingLabel() {
             if (label) label->setColor(c);
         },
         eng::Color::black(), 1.0f);
-    static constexpr const char* kSteps[] = {"Loading", "Loading.", "Loading..", "Loading..."};
     for (;;) {
-        for (const char* step : kSteps) {
-            if (label) label->setText(step);
+        for (const char* dots : {"", ".", "..", "..."}) {
+            if (label) label->setText(loadingWord + dots);
             co_await eng::seconds(0.2);
         }
     }

@@ -10,6 +10,7 @@ public:
     int scene = 1;                    // build index loaded next
     eng::Ref<eng::Text> LoadingText;  // shows the loading animation
     bool isVideoLoaded = false;       // the video has played to its end
+    std::string loadingWord = "Loading";  // the label's word, followed by 0 to 3 dots
 
     // 5.75 s: the label starts; 6.25 s: the next scene starts loading in the background.
     void LoadNewScene();

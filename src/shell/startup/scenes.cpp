@@ -51,6 +51,24 @@ eng::Text* label(eng::Engine& e, eng::Object* parent, const char* name, eng::Vec
     return t;
 }
 
+// The start screen's word in the device's language (the app's language may not be chosen yet).
+std::string loadingWord(eng::Engine& e) {
+    Model::MultilanguageManager::Init(e);
+    auto* m = Model::MultilanguageManager::instance.get();
+    if (!m) return "Loading";
+    int lang = Model::MultilanguageManager::languageOfDevice(m->deviceLanguage(), m->langs);
+    try {
+        std::string word = m->getText("loading", lang);
+        // The dots are the label's animation.
+        while (!word.empty() && (word.back() == '.' || word.back() == ' ')) word.pop_back();
+        if (word.size() >= 3 && word.compare(word.size() - 3, 3, "\xE2\x80\xA6") == 0) word.resize(word.size() - 3);
+        return word.empty() ? "Loading" : word;
+    } catch (const std::exception& ex) {
+        e.log().error(std::string("Start screen: ") + ex.what());
+        return "Loading";
+    }
+}
+
 }  // namespace
 
 void buildStartScene(eng::Engine& e) {
@@ -71,8 +89,9 @@ void buildStartScene(eng::Engine& e) {
     eng::Object* ui = canvas(e);
     // Invisible until the label routine turns it black.
     eng::Text* loading = label(e, ui, "LoadingText", {0.5f, 0.12f}, {900, 140}, 72, eng::Color::black().withAlpha(0));
-    loading->setText("Loading");
     auto* loader = loading->object().add<LoadIntro>();
+    loader->loadingWord = loadingWord(e);
+    loading->setText(loader->loadingWord);
     loader->scene = 1;
     loader->LoadingText = loading;
     intro->loadIntro = loader;

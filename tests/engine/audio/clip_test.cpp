@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_testing.h"
+#include "engine/core/resources.h"
 
 using namespace eng;
 using audiotest::Rig;
@@ -210,6 +211,34 @@ TEST(AudioClip, TruncatedWavPlaysWhatItHas) {
     auto clip = r.audio().load("Sounds/short");
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->samples(), 1000);
+}
+
+// A clip cut short is asked for again at every scene and decoded again after the budget dropped it:
+// it is logged once, and so is a clip that is not there.
+TEST(AudioClip, ABrokenClipIsLoggedOncePerCause) {
+    Rig r;
+    auto whole = eng::Resources::readFile(r.root() + "/Sounds/tone-mono-22k.ogg");
+    ASSERT_TRUE(whole);
+    whole->resize(whole->size() * 2 / 3);
+    audiotest::writeFile(r.root() + "/Sounds/cut.ogg", *whole);
+    r.audio().setDecodedBudget(0);
+    r.h().log().clear();
+    for (int round = 0; round < 3; ++round) {
+        auto clip = r.audio().load("Sounds/cut");
+        if (clip) {
+            auto* s = r.source("player" + std::to_string(round), clip);
+            s->play();
+            r.framesUntilSilent(*s);
+        }
+        EXPECT_EQ(r.audio().load("Sounds/none"), nullptr);
+    }
+    int cut = 0, none = 0;
+    for (auto& e : r.h().log().entries()) {
+        cut += e.text.find("Sounds/cut") != std::string::npos;
+        none += e.text.find("Sounds/none") != std::string::npos;
+    }
+    EXPECT_EQ(cut, 1);
+    EXPECT_EQ(none, 1);
 }
 
 TEST(AudioClip, RuntimeClipsAreResident) {

@@ -77,6 +77,35 @@ TEST(AudioMixer, GainRampsAcrossTheBlock) {
     EXPECT_NEAR(bus[18], 0.5f, 1e-4);
 }
 
+// A silent voice adds nothing and ends up where an audible one would (looping or not, any pitch).
+TEST(AudioMixer, ASilentVoiceMovesOnLikeAnAudibleOne) {
+    Pcm pcm;
+    pcm.rate = 48000;
+    pcm.data.assign(50, 1000);
+    struct Case {
+        bool loop;
+        double position, step;
+        int n;
+    } cases[] = {{true, 3, 1, 120}, {true, 49.5, 0.7, 33}, {false, 10, 1, 20}, {false, 10, 1.5, 40}, {false, 48.9, 1, 1}};
+    for (const Case& c : cases) {
+        VoiceMix v;
+        v.pcm = &pcm;
+        v.frames = 50;
+        v.loop = c.loop;
+        v.position = c.position;
+        v.step = c.step;
+        v.from = v.to = {1, 1};
+        std::vector<float> bus(size_t(2 * c.n), 0.0f);
+        VoiceEnd audible = mixVoice(bus.data(), c.n, v);
+        v.from = v.to = {0, 0};
+        std::vector<float> quiet(size_t(2 * c.n), 0.0f);
+        VoiceEnd silent = mixVoice(quiet.data(), c.n, v);
+        EXPECT_EQ(silent.ended, audible.ended) << c.position;
+        EXPECT_NEAR(silent.position, audible.position, 1e-9) << c.position;
+        for (float x : quiet) EXPECT_EQ(x, 0.0f);
+    }
+}
+
 TEST(AudioMixer, LimiterPassesQuietAndHoldsLoud) {
     Limiter lim;
     std::vector<float> quiet(2 * 480);

@@ -1,12 +1,34 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <sstream>
+#include <thread>
 
 #include "support/headless.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> corruptCopies(const std::string& dir) {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind("prefs.json.corrupt", 0) == 0) out.push_back(e.path().string());
+    return out;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+}  // namespace
 
 TEST(Prefs, RoundTripAndSurviveRestart) {
     testkit::Headless h;
@@ -47,7 +69,7 @@ TEST(Prefs, CorruptFileIsKeptAsideWithOneWarning) {
         testkit::Headless h({.dataDir = dir.path()});
         EXPECT_EQ(h.log().count(LogLevel::Warning), 1) << content;
         EXPECT_FALSE(h.engine().prefs().has("a"));
-        EXPECT_TRUE(fs::exists(dir.path() + "/prefs.json.corrupt")) << content;
+        EXPECT_EQ(corruptCopies(dir.path()).size(), 1u) << content;
         h.engine().prefs().setInt("fresh", 1);
         h.frames(1);
         h.restart();
@@ -69,6 +91,136 @@ TEST(Prefs, ReplacingIsAtomicAndIgnoresAStaleTemporaryFile) {
     EXPECT_FALSE(fs::exists(h.dataDir() + "/prefs.json.tmp"));
     h.restart();
     EXPECT_EQ(h.engine().prefs().getInt("a"), 2);
+}
+
+TEST(Prefs, ANonFiniteFloatIsNeverStored) {
+    testkit::Headless h;
+    auto& p = h.engine().prefs();
+    p.setFloat("volume", 0.5f);
+    p.setInt("LENGUAGE", 2);
+    for (float bad : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+        p.setFloat("volume", bad);
+    EXPECT_EQ(h.log().count(LogLevel::Warning), 3);
+    h.frames(1);
+    h.restart();
+    EXPECT_EQ(h.log().count(LogLevel::Warning), 0) << h.errors();
+    EXPECT_FLOAT_EQ(h.engine().prefs().getFloat("volume"), 0.5f);
+    EXPECT_EQ(h.engine().prefs().getInt("LENGUAGE"), 2);
+}
+
+TEST(Prefs, OneBadEntryKeepsEveryGoodOne) {
+    testkit::TempDir dir;
+    {
+        std::ofstream(dir.path() + "/prefs.json") << R"({"LENGUAGE":{"type":"int","value":2},)"
+                                                     R"("volume":{"type":"float","value":null},)"
+                                                     R"("huge":{"type":"int","value":1e38},)"
+                                                     R"("wide":{"type":"float","value":1e300},)"
+                                                     R"("name":{"type":"string","value":"Ana"}})";
+    }
+    testkit::Headless h({.dataDir = dir.path()});
+    auto& p = h.engine().prefs();
+    EXPECT_EQ(p.getInt("LENGUAGE"), 2);
+    EXPECT_EQ(p.getString("name"), "Ana");
+    EXPECT_FALSE(p.has("volume"));
+    EXPECT_FALSE(p.has("huge"));
+    EXPECT_FALSE(p.has("wide"));
+    EXPECT_EQ(h.log().count(LogLevel::Warning), 3);
+    EXPECT_TRUE(h.log().contains("\"huge\"", LogLevel::Warning));
+    EXPECT_EQ(corruptCopies(dir.path()).size(), 1u);
+    // The file is written again without the bad entries: the next start is clean.
+    h.frames(1);
+    h.restart();
+    EXPECT_EQ(h.log().count(LogLevel::Warning), 0);
+    EXPECT_EQ(h.engine().prefs().getInt("LENGUAGE"), 2);
+}
+
+TEST(Prefs, EveryCorruptionIsKeptUpToTheLastFew) {
+    testkit::TempDir dir;
+    for (int i = 0; i < 8; ++i) {
+        { std::ofstream(dir.path() + "/prefs.json") << "{broken " << i; }
+        testkit::Headless h({.dataDir = dir.path()});
+        EXPECT_EQ(corruptCopies(dir.path()).size(), size_t(std::min(i + 1, 5)));
+    }
+    // The newest is among those kept.
+    bool newest = false;
+    for (auto& f : corruptCopies(dir.path())) newest |= readAll(f) == "{broken 7";
+    EXPECT_TRUE(newest);
+}
+
+TEST(Prefs, LeftoverTemporaryFilesAreRemovedAtStart) {
+    testkit::TempDir dir;
+    { std::ofstream(dir.path() + "/prefs.json.tmp") << "{\"a\":"; }
+    { std::ofstream(dir.path() + "/prefs.json.tmp-4242-0") << "{\"a\":"; }
+    testkit::Headless h({.dataDir = dir.path()});
+    EXPECT_FALSE(fs::exists(dir.path() + "/prefs.json.tmp"));
+    EXPECT_FALSE(fs::exists(dir.path() + "/prefs.json.tmp-4242-0"));
+}
+
+// Two copies of the game writing one folder: a reader always finds a whole file.
+TEST(Prefs, TwoWritersOnOneFileNeverLeaveItEmpty) {
+    testkit::TempDir dir;
+    const std::string path = dir.path() + "/prefs.json";
+    std::atomic<bool> done{false};
+    auto writer = [&](int who) {
+        Log log;
+        log.setEcho(false);
+        Prefs p(log);
+        p.open(path);
+        for (int i = 0; i < 300; ++i) {
+            p.setInt("writer" + std::to_string(who), i);
+            p.setString("pad", std::string(2000, char('a' + who)));
+            p.save();
+        }
+    };
+    { Log log; log.setEcho(false); Prefs p(log); p.open(path); p.setInt("start", 1); p.save(); }
+    int bad = 0, reads = 0;
+    std::thread reader([&] {
+        while (!done) {
+            std::string text = readAll(path);
+            std::map<std::string, Prefs::Value> out;
+            std::string error;
+            std::vector<std::string> dropped;
+            if (!Prefs::parse(text, out, error, &dropped) || !dropped.empty()) ++bad;
+            ++reads;
+        }
+    });
+    std::thread a(writer, 0), b(writer, 1);
+    a.join();
+    b.join();
+    done = true;
+    reader.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(bad, 0) << "of " << reads << " reads";
+}
+
+// A data folder that cannot be written (here its prefs file's folder is a plain file, which holds
+// for any user): one error, tries now and then, one line when it works again.
+TEST(Prefs, AFailingWriteIsLoggedOnceAndRetriedLessAndLessOften) {
+    testkit::TempDir dir;
+    const std::string folder = dir.path() + "/data";
+    { std::ofstream(folder) << "not a folder"; }
+    Log log;
+    log.setEcho(false);
+    Prefs p(log);
+    p.open(folder + "/prefs.json");
+    double t = 0;
+    for (int frame = 0; frame < 60 * 60; ++frame, t += 1.0 / 60) {
+        p.setInt("frame", frame);
+        p.saveWhenDue(t);
+    }
+    EXPECT_EQ(log.count(LogLevel::Error), 1);
+    EXPECT_TRUE(p.failing());
+    // A minute of frames, a handful of tries: 1, 2, 4, 8, 16 and 32 s apart.
+    EXPECT_GE(p.failedWrites(), 5);
+    EXPECT_LE(p.failedWrites(), 8);
+    log.clear();
+    fs::remove(folder);
+    fs::create_directories(folder);
+    for (int frame = 0; frame < 60 * 70 && p.failing(); ++frame, t += 1.0 / 60) p.saveWhenDue(t);
+    EXPECT_FALSE(p.failing());
+    EXPECT_EQ(log.count(LogLevel::Error), 0);
+    EXPECT_EQ(log.count(LogLevel::Info), 1);
+    EXPECT_TRUE(fs::exists(folder + "/prefs.json"));
 }
 
 TEST(Resources, MissingIsEmptyWithWarningAndPathsStayInside) {

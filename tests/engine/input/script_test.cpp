@@ -56,6 +56,54 @@ TEST(InputScript, BadLinesAreNamed) {
     }
 }
 
+// A bad line says what a good one looks like, not what the JSON library thought of it.
+TEST(InputScript, BadLinesShowTheExpectedForm) {
+    struct Case {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {"not json", "line 1: not JSON; expected {\"t\":SECONDS"},
+        {"[1,2]", "line 1: expected {\"t\":SECONDS"},
+        {R"({"touch":{"id":0,"phase":"began"}})", R"(line 1: expected {"t":SECONDS,"touch":{"id":0,"phase":"began")"},
+        {R"({"t":"soon","key":"a"})", R"(line 1: expected {"t":SECONDS,"key":"a"})"},
+        {R"({"t":1,"key":5})", R"(line 1: expected {"t":SECONDS,"key":"a"})"},
+        {R"({"t":1,"mouse":{"x":0.5}})", R"(line 1: expected {"t":SECONDS,"mouse":{"phase":"down")"},
+        {R"({"t":1,"touch":{"id":"one","phase":"began"}})", R"(line 1: expected {"t":SECONDS,"touch")"},
+    };
+    for (const Case& c : cases) {
+        InputScript s;
+        std::string err;
+        EXPECT_FALSE(s.parse(c.line, err)) << c.line;
+        EXPECT_EQ(err.rfind(c.says, 0), 0u) << c.line << " -> " << err;
+        EXPECT_EQ(err.find("json.exception"), std::string::npos) << err;
+    }
+}
+
+// Numbers that do not fit the field they go into are refused before any conversion.
+TEST(InputScript, OutOfRangeNumbersAreRefusedByName) {
+    struct Case {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {R"({"t":1,"touch":{"id":1e37,"phase":"began"}})", "finger id"},
+        {R"({"t":1,"touch":{"id":-5,"phase":"began"}})", "finger id"},
+        {R"({"t":1,"touch":{"id":1.5,"phase":"began"}})", "finger id"},
+        {R"({"t":1,"touch":{"id":"two","phase":"began"}})", "finger id"},
+        {R"({"t":1,"touch":{"id":0,"phase":"began","x":1e300}})", "x"},
+        {R"({"t":1,"mouse":{"phase":"down","y":-1e39}})", "y"},
+    };
+    for (auto& c : cases) {
+        InputScript s;
+        std::string err;
+        EXPECT_FALSE(s.parse(c.line, err)) << c.line;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_NE(err.find("line 1"), std::string::npos) << err;
+    }
+    InputScript ok;
+    std::string err;
+    EXPECT_TRUE(ok.parse(R"({"t":1,"touch":{"id":31,"phase":"began","x":1,"y":0}})", err)) << err;
+}
+
 TEST(Input, TouchThatBeginsAndEndsInOneFrameShowsBothPhases) {
     testkit::Headless h;
     h.touchDown(0, 0.5f, 0.5f);

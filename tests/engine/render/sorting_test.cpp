@@ -83,6 +83,22 @@ TEST(Sorting, LayerThenOrderThenCreation) {
     EXPECT_EQ(drawnNames(e), want);
 }
 
+TEST(Sorting, BackIsBehindTheBackgroundAndDefaulBetweenItAndDefault) {
+    testkit::Headless h;
+    Engine& e = h.engine();
+    makeCamera(e);
+    e.system<Renderer>().setAlwaysDraw(true);
+    square(e, "default", Color::white(), "Default", -100);
+    square(e, "defaul", Color::white(), "Defaul", 100);
+    square(e, "background", Color::white(), "Background", 100);
+    square(e, "back", Color::white(), "Back", 100);
+    square(e, "front", Color::white(), "FrontUI", -100);
+    h.frames(1);
+    std::vector<std::string> want{"back", "background", "defaul", "default", "front"};
+    EXPECT_EQ(drawnNames(e), want);
+    EXPECT_EQ(h.log().count(LogLevel::Warning), 0);
+}
+
 TEST(Sorting, FartherFirstAtEqualOrderAndUnknownLayerIsDefault) {
     testkit::Headless h;
     Engine& e = h.engine();

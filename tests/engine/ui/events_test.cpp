@@ -65,6 +65,18 @@ TEST(Raycast, TopElementFirstAndHiddenOnesIgnored) {
     EXPECT_TRUE(ui.hits(centre).empty());
 }
 
+// An element that waits at scale 0 for its pop-in must not catch touches meant for others.
+TEST(Raycast, AnElementScaledToNothingCatchesNoTouch) {
+    Ui ui;
+    ui.image("visible", {300, 300}, {200, 200});
+    Image* waiting = ui.image("waiting", {1500, 800}, {200, 200});
+    waiting->object().setLocalScale(0.0f);
+    EXPECT_EQ(ui.hits({300, 300}), (std::vector<std::string>{"visible"}));
+    EXPECT_TRUE(ui.hits({1500, 800}).empty());
+    waiting->object().setLocalScale(1.0f);
+    EXPECT_EQ(ui.hits({1500, 800}), (std::vector<std::string>{"waiting"}));
+}
+
 TEST(Raycast, LaterCanvasOrHigherOrderIsOnTopAndMasksClip) {
     Ui ui;
     ui.image("low", {960, 540}, {400, 400});

@@ -1,0 +1,99 @@
+#include "computer/abc/game_controller_abc.h"
+
+#include "computer/keyboard_games.h"
+#include "engine/anim/animator.h"
+#include "engine/audio/source.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/text.h"
+#include "input/touch_handler_extended.h"
+#include "localisation/multilanguage_manager.h"
+#include "localisation/multilanguage_strings.h"
+#include "localisation/sounds_lang_manager.h"
+#include "shell/helpers/tools.h"
+
+void LazyPicture::onEnable() {
+    eng::SpriteRenderer* r = target ? target.get() : object().get<eng::SpriteRenderer>();
+    if (r && !picture.loaded()) r->setSprite(picture.get(engine()));
+}
+
+void GameControllerABC::awake() {
+    TouchHandlerExtended::Init(engine());
+    Model::MultilanguageManager::Init(engine());
+    Model::MultilanguageStrings::Init(engine());
+    SoundsLangManager::Init(engine());
+    audioSource = object().get<eng::AudioSource>();
+}
+
+void GameControllerABC::start() { Init(); }
+
+void GameControllerABC::Init() {
+    object().setActive(true);
+    ShowPressKeyAnimation();
+    playAudioClip(computer::instruction(SoundsLangManager::AUDIO_INST_TOUCH_BTN));
+    abcKeyboardIsActive = true;
+    if (!gameUI) {
+        engine().log().error("GameControllerABC needs its GameUI");
+        return;
+    }
+    gameUI->selectKeyBoard(GameUI::Keyboard::ABC);
+    gameUI->selectDevice(GameUI::Device::OldScreen);
+}
+
+void GameControllerABC::ShowPressKeyAnimation() {
+    if (pressKeyAnimation) pressKeyAnimation->setActive(true);
+    cancelInvoke("playPressKeyAudio");
+    playPressKeyAudio();
+}
+
+void GameControllerABC::playPressKeyAudio() {
+    if (!pressKeyAnimation || !pressKeyAnimation->activeSelf()) return;
+    playAudioClip(computer::instruction(SoundsLangManager::AUDIO_INST_TOUCH_BTN));
+    invoke("playPressKeyAudio", PROMPT_REPEAT, [this] { playPressKeyAudio(); });
+}
+
+void GameControllerABC::selectKeyGameABC(int keyNumber) {
+    if (keyNumber < 0 || keyNumber >= GameUI::ABC_KEYS) {
+        engine().log().error("GameControllerABC: no letter key " + std::to_string(keyNumber));
+        return;
+    }
+    if (pressKeyAnimation) pressKeyAnimation->setActive(false);
+    cancelInvoke("ShowPressKeyAnimation");
+    SelectWordFree(Model::MultilanguageStrings::instance->getText("wordsABC", keyNumber), keyNumber);
+    playAudioClip(computer::voice([keyNumber](auto& s) { return s.getSoundWords(keyNumber); }));
+    int lang = Model::MultilanguageManager::instance ? Model::MultilanguageManager::instance->LANG : 0;
+    bool hintHidden = keyNumber == F || (keyNumber == Y && lang != Model::MultilanguageManager::POR);
+    if (pressTutoAnimationGameABC) pressTutoAnimationGameABC->setActive(!hintHidden);
+    invoke("ShowPressKeyAnimation", PROMPT_AGAIN, [this] { ShowPressKeyAnimation(); });
+}
+
+void GameControllerABC::SelectWordFree(const std::string& text, int index) {
+    resetAnimationObjects();
+    if (gameUI) {
+        int lang = Model::MultilanguageManager::instance ? Model::MultilanguageManager::instance->LANG : 0;
+        auto& set = lang == Model::MultilanguageManager::SPA   ? gameUI->AnimationObjectABC_ESP
+                    : lang == Model::MultilanguageManager::POR ? gameUI->AnimationObjectABC_POR
+                                                               : gameUI->AnimationObjectABC;
+        if (index >= 0 && index < int(set.size()) && set[size_t(index)]) {
+            eng::Object* thing = set[size_t(index)].get();
+            thing->setActive(true);
+            if (auto* animator = thing->get<eng::Animator>()) animator->play("normal");
+        } else {
+            engine().log().error("GameControllerABC: no animated thing " + std::to_string(index));
+        }
+    }
+    if (textSampleGameABC) {
+        textSampleGameABC->setText(computer::firstHighlighted(Helpers::Tools::FirstLetterToUpper(text)));
+        computer::popLabel(textSampleGameABC.get());
+    }
+}
+
+void GameControllerABC::resetAnimationObjects() {
+    if (!gameUI) return;
+    for (auto* set : {&gameUI->AnimationObjectABC, &gameUI->AnimationObjectABC_ESP, &gameUI->AnimationObjectABC_POR})
+        for (auto& thing : *set)
+            if (thing) thing->setActive(false);
+}
+
+float GameControllerABC::playAudioClip(const std::shared_ptr<eng::AudioClip>& clip) {
+    return computer::playOn(audioSource.get(), clip);
+}
