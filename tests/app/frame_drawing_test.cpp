@@ -51,6 +51,30 @@ TEST(IdleDrawing, MenuDrawsOnlyItsMotionAndNothingWhenStill) {
     EXPECT_GT(due, e.frameTime()) << why;
 }
 
+// With nobody touching, ambient motion is drawn at half the frame rate; a touch brings it back to
+// every frame, and nothing changed is ever left undrawn.
+TEST(IdleDrawing, AmbientMotionAtHalfRateUntilTouched) {
+    testkit::Headless h;
+    auto& e = h.engine();
+    e.setBuildList(app::buildList());
+    auto& renderer = e.system<eng::Renderer>();
+    renderer.setDrawLikeWindow(true);
+    renderer.setAmbientEvery(2);
+    e.loadSceneNow(kMenu);
+    h.seconds(12);
+    int64_t before = renderer.presentedFrames();
+    h.frames(60);
+    EXPECT_NEAR(double(renderer.presentedFrames() - before), 30, 1);
+    // A finger held on the backdrop: every frame is drawn.
+    h.touchDown(0, 0.5f, 0.08f);
+    h.frames(2);
+    before = renderer.presentedFrames();
+    h.frames(30);
+    EXPECT_EQ(renderer.presentedFrames() - before, 30);
+    h.touchUp(0, 0.5f, 0.08f);
+    EXPECT_EQ(h.errors(), "");
+}
+
 }  // namespace
 
 namespace {

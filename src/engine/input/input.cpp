@@ -190,6 +190,7 @@ void Input::phase(Phase p) {
     }
     queue_ = std::move(deferred);
     updatePointer();
+    if (secondsUntilDue() == 0 && feeders_.empty()) lastActivity_ = engine_.time().unscaledTime;
 }
 
 void Input::updatePointer() {

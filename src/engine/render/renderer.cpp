@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/display.h"
+#include "engine/input/input.h"
 #include "engine/render/camera.h"
 
 namespace eng {
@@ -278,6 +279,19 @@ void Renderer::drawFrame(bool force) {
         // A GPU's frame is drawn whole: its back buffer keeps nothing.
         if (regions && !target && !regions->empty()) regions.reset();
     }
+    // Ambient motion alone, with nobody touching: every n-th frame is drawn, the others leave their
+    // changes to it (the frame last drawn stays what is compared with).
+    int every = ambientEvery_ > 0 ? ambientEvery_ : (headless ? 1 : 2);
+    if (regions && !regions->empty() && every > 1) {
+        const Input* input = engine_.findSystem<Input>();
+        bool quiet = !input || engine_.time().unscaledTime - input->lastActivity() > 1.0;
+        if (quiet && ++ambientSkipped_ < every) {
+            pendingChange_ = true;
+            return;
+        }
+    }
+    ambientSkipped_ = 0;
+    pendingChange_ = false;
     lastItems_ = std::move(keys);
     lastW_ = W, lastH_ = H;
     lastTarget_ = target;

@@ -38,6 +38,12 @@ public:
     void setAlwaysDraw(bool a) { alwaysDraw_ = a; }
     // Headless frames drawn as a window's are: each frame with a change, only where it changed.
     void setDrawLikeWindow(bool w) { likeWindow_ = w; }
+    // While no input has come for a second, frames whose changes are only regions (ambient
+    // motion) are drawn every `n`th frame; the frames between keep their changes for the next one
+    // drawn. 1: every frame. Windows draw ambient motion at half the frame rate.
+    void setAmbientEvery(int n) { ambientEvery_ = std::max(1, n); }
+    // A change not drawn yet is due at once.
+    double secondsUntilDue() const override { return pendingChange_ ? 0 : std::numeric_limits<double>::infinity(); }
     // Frames drawn (and in a window presented) so far.
     int64_t presentedFrames() const { return presented_; }
     // The regions of the screen the last drawn frame redrew (pixels, origin top left).
@@ -115,6 +121,9 @@ private:
     const SDL_Surface* lastTarget_ = nullptr;
     std::vector<SDL_Rect> lastRegions_;
     int64_t presented_ = 0;
+    int ambientEvery_ = 0;  // 0: per path (2 in windows, 1 headless)
+    int ambientSkipped_ = 0;
+    bool pendingChange_ = false;
     bool checkRegions_ = false;
     int regionChecks_ = 0;
     std::string regionMismatch_;
