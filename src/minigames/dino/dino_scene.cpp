@@ -13,6 +13,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "input/touch_handler.h"
 #include "minigames/dino/dino.h"
+#include "minigames/scene_parts.h"
 #include "presentation/animation_components.h"
 #include "shell/minigame_scene.h"
 
@@ -20,22 +21,13 @@ namespace dino {
 
 namespace {
 
+using minigames::sprite;
+
 using eng::Color;
 using eng::Vec2;
 using eng::Vec3;
 
 constexpr float kGroundTop = -4.6f;
-
-eng::Object* sprite(eng::Engine& e, const std::string& name, const char* picture, Vec3 pos, float scale, int order,
-                    eng::Object* parent = nullptr) {
-    eng::Object* o = e.create(name, parent);
-    o->setLocalPosition(pos);
-    o->setLocalScale(scale);
-    auto* sr = o->add<eng::SpriteRenderer>();
-    sr->setSprite(eng::Sprite::load(e, picture));
-    sr->setSortingOrder(order);
-    return o;
-}
 
 // A trigger area that only marks a place (ground, walls).
 eng::Object* area(eng::Engine& e, const char* name, const char* tag, Vec3 pos, Vec2 size) {
@@ -168,21 +160,10 @@ eng::Object* makeMeteoriteTemplate(eng::Engine& e) {
 void buildDinoScene(eng::Engine& e) {
     makeMainCamera(e, 5.4f, Color::rgba8(0x6c, 0xc6, 0xff));
 
-    eng::Object* bg = sprite(e, "background", "Pictures/Backgrounds/hills", {0, 0, 5}, 1.0f, 0);
-    bg->get<eng::SpriteRenderer>()->setSortingLayerName("Background");
-    if (auto* sr = bg->get<eng::SpriteRenderer>(); sr->sprite().valid()) {
-        Vec2 size = sr->drawnSize();
-        bg->setLocalScale(std::max(21.0f / std::max(size.x, 0.01f), 12.0f / std::max(size.y, 0.01f)));
-    }
-
-    // Grass below the hills for screens taller than 16:9.
-    eng::Object* grass = e.create("grass");
-    grass->setPosition({0, -8.5f, 6});
-    grass->setLocalScale(Vec3{30, 5.4f, 1});
-    auto* grassSr = grass->add<eng::SpriteRenderer>();
-    grassSr->setSprite(eng::shapes::roundedRectSprite(100, 100, 1, Color::rgba8(0x56, 0xb0, 0x3f)));
-    grassSr->setSortingLayerName("Background");
-    grassSr->setSortingOrder(-1);
+    // The picture fills the 16:9 view, the ground below it on taller screens.
+    minigames::backdrop(e, {.name = "background", .picture = "Pictures/Backgrounds/hills", .z = 5.0f, .cover = {21.0f, 12.0f},
+                        .ground = Color::rgba8(0x56, 0xb0, 0x3f), .groundY = -8.5f, .groundHeight = 5.4f,
+                        .groundName = "grass"});
 
     std::vector<eng::Ref<AnimateGameObject>> decorations;
     auto decorate = [&](eng::Object* o, AnimateGameObject::TypeAnimation type, float amount, float seconds) {

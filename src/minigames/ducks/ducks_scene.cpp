@@ -10,12 +10,15 @@
 #include "engine/render/sprite_renderer.h"
 #include "input/touch_handler.h"
 #include "minigames/ducks/ducks.h"
+#include "minigames/scene_parts.h"
 #include "presentation/animation_components.h"
 #include "shell/minigame_scene.h"
 
 namespace ducks {
 
 namespace {
+
+using minigames::sprite;
 
 using eng::Color;
 using eng::Vec2;
@@ -25,17 +28,6 @@ using eng::Vec3;
 constexpr float kLaneBack = 2.0f, kLaneMiddle = 0.8f, kLaneFront = -0.4f;
 constexpr float kCounter = -1.6f;
 constexpr float kTomatoY = -2.9f;
-
-eng::Object* sprite(eng::Engine& e, const std::string& name, const char* picture, Vec3 pos, float scale, int order,
-                    eng::Object* parent = nullptr) {
-    eng::Object* o = e.create(name, parent);
-    o->setLocalPosition(pos);
-    o->setLocalScale(scale);
-    auto* sr = o->add<eng::SpriteRenderer>();
-    sr->setSprite(eng::Sprite::load(e, picture));
-    sr->setSortingOrder(order);
-    return o;
-}
 
 eng::Object* marker(eng::Engine& e, const char* name, Vec3 pos) {
     eng::Object* o = e.create(name);
@@ -99,21 +91,10 @@ eng::Object* makeSplat(eng::Engine& e, int i) {
 void buildDuckShooterScene(eng::Engine& e) {
     makeMainCamera(e, 5.4f, Color::rgba8(0x8f, 0xd6, 0xff));
 
-    eng::Object* bg = sprite(e, "background", "Pictures/Backgrounds/stall", {0, 0, 10}, 1.0f, 0);
-    bg->get<eng::SpriteRenderer>()->setSortingLayerName("Background");
-    if (auto* sr = bg->get<eng::SpriteRenderer>(); sr->sprite().valid()) {
-        Vec2 size = sr->drawnSize();
-        bg->setLocalScale(std::max(19.2f / std::max(size.x, 0.01f), 10.8f / std::max(size.y, 0.01f)));
-    }
-
-    // Grass below the stall for screens taller than 16:9.
-    eng::Object* grass = e.create("grass");
-    grass->setPosition({0, -8.0f, 10});
-    grass->setLocalScale(Vec3{30, 5.6f, 1});
-    auto* grassSr = grass->add<eng::SpriteRenderer>();
-    grassSr->setSprite(eng::shapes::roundedRectSprite(100, 100, 1, Color::rgba8(0x79, 0xc9, 0x5a)));
-    grassSr->setSortingLayerName("Background");
-    grassSr->setSortingOrder(-1);
+    // The picture fills the 16:9 view, the ground below it on taller screens.
+    minigames::backdrop(e, {.name = "background", .picture = "Pictures/Backgrounds/stall", .z = 10.0f, .cover = {19.2f, 10.8f},
+                        .ground = Color::rgba8(0x79, 0xc9, 0x5a), .groundY = -8.0f, .groundHeight = 5.6f,
+                        .groundName = "grass"});
 
     std::vector<eng::Ref<AnimateGameObject>> decorations;
     // Water strips in front of each lane, swaying.

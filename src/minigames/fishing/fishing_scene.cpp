@@ -12,26 +12,18 @@
 #include "engine/render/shapes.h"
 #include "engine/render/sprite_renderer.h"
 #include "minigames/fishing/fishing.h"
+#include "minigames/scene_parts.h"
 #include "shell/minigame_scene.h"
 
 namespace fishing {
 
 namespace {
 
+using minigames::sprite;
+
 using eng::Color;
 using eng::Vec2;
 using eng::Vec3;
-
-eng::Object* sprite(eng::Engine& e, const std::string& name, const char* picture, Vec3 pos, float scale, int order,
-                    eng::Object* parent = nullptr) {
-    eng::Object* o = e.create(name, parent);
-    o->setLocalPosition(pos);
-    o->setLocalScale(scale);
-    auto* sr = o->add<eng::SpriteRenderer>();
-    sr->setSprite(eng::Sprite::load(e, picture));
-    sr->setSortingOrder(order);
-    return o;
-}
 
 eng::Object* marker(eng::Engine& e, const char* name, Vec3 pos, eng::Object* parent) {
     eng::Object* o = e.create(name, parent);
@@ -79,23 +71,10 @@ void buildFishingScene(eng::Engine& e) {
     makeMainCamera(e, 5.4f, Color::rgba8(0x8f, 0xd6, 0xff));
     auto& audio = e.system<eng::Audio>();
 
-    eng::Object* bg = sprite(e, "pond", "Pictures/Backgrounds/pond", {0, 0, 10}, 1.0f, 0);
-    bg->get<eng::SpriteRenderer>()->setSortingLayerName("Background");
-    if (auto* sr = bg->get<eng::SpriteRenderer>(); sr->sprite().valid()) {
-        Vec2 size = sr->drawnSize();
-        bg->setLocalScale(std::max(19.2f / std::max(size.x, 0.01f), 10.8f / std::max(size.y, 0.01f)));
-    }
-
-    // Ground below the picture for screens taller than 16:9.
-    {
-        eng::Object* ground = e.create("ground-fill");
-        ground->setPosition({0, -8.0f, 10});
-        ground->setLocalScale(Vec3{30, 5.6f, 1});
-        auto* sr = ground->add<eng::SpriteRenderer>();
-        sr->setSprite(eng::shapes::roundedRectSprite(100, 100, 1, Color::rgba8(0x7d, 0xd3, 0x5c)));
-        sr->setSortingLayerName("Background");
-        sr->setSortingOrder(-1);
-    }
+    // The picture fills the 16:9 view, the ground below it on taller screens.
+    minigames::backdrop(e, {.name = "pond", .picture = "Pictures/Backgrounds/pond", .z = 10.0f, .cover = {19.2f, 10.8f},
+                        .ground = Color::rgba8(0x7d, 0xd3, 0x5c), .groundY = -8.0f, .groundHeight = 5.6f,
+                        .groundName = "ground-fill"});
 
     eng::Object* game = e.create("MgFishingGameController");
     source(e, game, nullptr);

@@ -10,6 +10,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "localisation/multilanguage_manager.h"
 #include "minigames/knockknock/knockknock.h"
+#include "minigames/scene_parts.h"
 #include "minigames/surprisebox/surprisebox.h"
 #include "shell/minigame_scene.h"
 
@@ -17,20 +18,11 @@ namespace surprisebox {
 
 namespace {
 
+using minigames::sprite;
+
 using eng::Color;
 using eng::Vec2;
 using eng::Vec3;
-
-eng::Object* sprite(eng::Engine& e, const std::string& name, const char* picture, Vec3 pos, float scale, int order,
-                    eng::Object* parent = nullptr) {
-    eng::Object* o = e.create(name, parent);
-    o->setLocalPosition(pos);
-    o->setLocalScale(scale);
-    auto* sr = o->add<eng::SpriteRenderer>();
-    sr->setSprite(eng::Sprite::load(e, picture));
-    sr->setSortingOrder(order);
-    return o;
-}
 
 eng::Object* marker(eng::Engine& e, const char* name, Vec3 pos) {
     eng::Object* o = e.create(name);
@@ -57,23 +49,10 @@ void buildSurpriseBoxScene(eng::Engine& e) {
     makeMainCamera(e, 5.4f, Color::rgba8(60, 40, 90));
     auto& audio = e.system<eng::Audio>();
 
-    eng::Object* bg = sprite(e, "stage", "Pictures/Backgrounds/stage", {0, 0, 10}, 1.0f, 0);
-    bg->get<eng::SpriteRenderer>()->setSortingLayerName("Background");
-    if (auto* sr = bg->get<eng::SpriteRenderer>(); sr->sprite().valid()) {
-        Vec2 size = sr->drawnSize();
-        bg->setLocalScale(std::max(19.2f / std::max(size.x, 0.01f), 10.8f / std::max(size.y, 0.01f)) * 1.1f);
-    }
-
-    // Ground below the picture for screens taller than 16:9.
-    {
-        eng::Object* ground = e.create("ground-fill");
-        ground->setPosition({0, -8.5f, 10});
-        ground->setLocalScale(Vec3{30, 5.6f, 1});
-        auto* sr = ground->add<eng::SpriteRenderer>();
-        sr->setSprite(eng::shapes::roundedRectSprite(100, 100, 1, Color::rgba8(0xb5, 0x70, 0x3f)));
-        sr->setSortingLayerName("Background");
-        sr->setSortingOrder(-1);
-    }
+    // The stage fills the view (a little beyond 16:9), the floor below it on taller screens.
+    minigames::backdrop(e, {.name = "stage", .picture = "Pictures/Backgrounds/stage", .z = 10.0f, .cover = {21.12f, 11.88f},
+                        .ground = Color::rgba8(0xb5, 0x70, 0x3f), .groundY = -8.5f, .groundHeight = 5.6f,
+                        .groundName = "ground-fill"});
 
     // Positions of the shows.
     eng::Object* spawn = marker(e, "spawnPosition", {0, -0.6f, 0});
