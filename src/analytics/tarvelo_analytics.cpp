@@ -1,5 +1,7 @@
 #include "analytics/tarvelo_analytics.h"
 
+#include "analytics/usage_record.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -46,6 +48,7 @@ void TarveloAnalytics::start() {
 void TarveloAnalytics::SetPlayingGame(const std::string& minigameName, float initTime) {
     playingMinigame = minigameName;
     playing_ = true;
+    inGame_ = true;
     playInitTime = initTime - 0.3f;
     AddDebugLog(engine(), "Starting playing " + minigameName + " at " + shortest(initTime));
 }
@@ -56,7 +59,14 @@ int TarveloAnalytics::SavePlayedTime() {
     nlohmann::json values = {{"name", playing_ ? nlohmann::json(playingMinigame) : nlohmann::json()},
                              {"time-" + playingMinigame, d}};
     engine().system<eng::Analytics>().customEvent("minigame", values);
+    // The grown-ups' own record on the device: what was played, when and how long.
+    if (inGame_) UsageRecord::get(engine()).add(playingMinigame, d);
+    inGame_ = false;
     return d;
+}
+
+float TarveloAnalytics::currentGameSeconds() const {
+    return inGame_ ? std::max(0.0f, float(engine().time().time) - playInitTime) : 0.0f;
 }
 
 void TarveloAnalytics::PushCustonEvent(const std::string& eventName,
@@ -69,6 +79,9 @@ void TarveloAnalytics::onDestroy() {
     // The live instance goes only when the app quits: that is the end of the session.
     if (instance.get() != this || quitReported_) return;
     quitReported_ = true;
+    // Quitting inside a minigame: its time still counts for the day.
+    if (inGame_) UsageRecord::get(engine()).add(playingMinigame, int(currentGameSeconds()));
+    inGame_ = false;
     float time = float(engine().time().unscaledTime);  // seconds since start, as a float clock reads
     PushCustonEvent("session", {{"time", double(time)},
                                 {"interstitial-count", int64_t(interstitialCount)},

@@ -38,6 +38,8 @@ public:
     void SetPlayingGame(const std::string& minigameName, float initTime);
     // Reports the whole seconds since the current minigame started and returns them.
     int SavePlayedTime();
+    // Seconds into the minigame being played now (0 between minigames), for the play-time limit.
+    float currentGameSeconds() const;
     void PushCustonEvent(const std::string& eventName, const std::vector<eng::AnalyticsParameter>& eventParams);
 
     void awake() override;
@@ -46,5 +48,6 @@ public:
 
 private:
     bool playing_ = false;  // SetPlayingGame was called
+    bool inGame_ = false;   // ... and its time is not saved yet
     bool quitReported_ = false;
 };

@@ -335,7 +335,8 @@ Computer buildComputer(eng::Engine& e, const ComputerOptions& options) {
     if (options.loadContent) loadContent(e, ui);
 
     auto* physical = c.root->add<PhysicalKeyboard>();
-    for (int k : {int(GameUI::Keyboard::ABC), int(GameUI::Keyboard::OldABC), int(GameUI::Keyboard::Numbers)}) {
+    for (int k : {int(GameUI::Keyboard::ABC), int(GameUI::Keyboard::OldABC), int(GameUI::Keyboard::Numbers),
+                  int(GameUI::Keyboard::Game)}) {
         PhysicalKeyboard::Target t;
         t.board = c.keyboards[size_t(k)].object;
         t.keyboard = k;

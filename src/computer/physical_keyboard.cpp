@@ -25,6 +25,12 @@ int PhysicalKeyboard::keyNumber(int keyboard, const std::string& name) {
             if (name == text) return key;
         return -1;
     }
+    if (keyboard == int(GameUI::Keyboard::Game)) {
+        // The game keys are numbered 1, 2, 3 on their text faces.
+        std::string digit = name.rfind("keypad ", 0) == 0 ? name.substr(7) : name;
+        if (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') return digit[0] - '1';
+        return -1;
+    }
     if (keyboard == int(GameUI::Keyboard::Numbers)) {
         std::string digit = name.rfind("keypad ", 0) == 0 ? name.substr(7) : name;
         if (digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') return digit[0] - '1';

@@ -21,8 +21,8 @@ public:
     std::vector<Target> targets;
 
     // Key number of a key name on a keyboard kind: letters (and the accented letters of the three
-    // languages) 0-25 on the alphabet keyboards, digits 1-9 and 0 (for 10) on the number keys; -1
-    // when the key types nothing there.
+    // languages) 0-25 on the alphabet keyboards, digits 1-9 and 0 (for 10) on the number keys,
+    // digits 1-3 on the game keys; -1 when the key types nothing there.
     static int keyNumber(int keyboard, const std::string& name);
 
     void update() override;

@@ -20,6 +20,11 @@ void ScreenCamera::awake() {
     if (!camera) camera = object().add<eng::Camera>();
 }
 
+void ScreenCamera::onDestroy() {
+    if (auto* pointers = engine().findSystem<eng::PointerEvents2D>())
+        pointers->setLayerMask(pointers->layerMask() | (1u << layer));
+}
+
 eng::Camera* ScreenCamera::room() const {
     if (eng::Camera* c = mainCamera.get()) return c;
     return eng::Camera::main(engine());
@@ -134,6 +139,7 @@ ScreenWorld makeScreenWorld(eng::Engine& e, const Device& device, float visibleW
     if (room) room->setCullingMask(room->cullingMask() & ~(1u << layer));
 
     w.screenCamera = camObject->add<ScreenCamera>();
+    w.screenCamera->camera = cam;
     w.screenCamera->screen = device.screen;
     w.screenCamera->screenSize = device.screenSize;
     w.screenCamera->visibleWidth = visibleWidth;

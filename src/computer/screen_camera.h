@@ -52,6 +52,9 @@ public:
     void awake() override;
     void start() override { follow(); }
     void lateUpdate() override { follow(); }
+    // The room's pointer events pick the layer again once the screen's world is gone (the pointer
+    // module outlives scenes).
+    void onDestroy() override;
 
 private:
     eng::Camera* room() const;

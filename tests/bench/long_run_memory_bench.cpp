@@ -49,7 +49,7 @@ void settle(testkit::Headless& h) {
     }
 }
 
-// The child: `rounds` tours of every game scene from the menu, 40 s each with taps, drags and
+// The child: `rounds` tours of every game scene from the menu, 30 s each with taps, drags and
 // letter keys (a new key every third of a second, so that the word game meets many words), one
 // frame in four drawn; then its resident memory, in kB, on standard output.
 void LongRunChild(benchmark::State& state) {
@@ -70,7 +70,7 @@ void LongRunChild(benchmark::State& state) {
                 else e.loadScene(int(i));
                 h.frames(2);
                 settle(h);
-                for (int f = 0; f < 40 * kFps && e.activeSceneIndex() == int(i); ++f, ++frame) {
+                for (int f = 0; f < 30 * kFps && e.activeSceneIndex() == int(i); ++f, ++frame) {
                     // Away from the corners, where the home button is.
                     if (f % 15 == 0) h.touchDown(0, 0.25f + 0.5f * float((f / 15) % 5) / 4.0f, 0.3f + 0.4f * float((f / 75) % 3) / 2.0f);
                     else if (f % 15 == 3) h.touchUp(0, 0.5f, 0.5f);
@@ -131,7 +131,7 @@ long childResidentKb(int rounds) {
 }
 
 void LongRunResidentMemory(benchmark::State& state) {
-    const int shortRounds = 1, longRounds = 6;
+    const int shortRounds = 1, longRounds = 4;
     long shortKb = -1, longKb = -1;
     for (auto _ : state) {
         shortKb = childResidentKb(shortRounds);
@@ -144,7 +144,7 @@ void LongRunResidentMemory(benchmark::State& state) {
     state.counters["short_rss_MB"] = double(shortKb) / 1024.0;
     state.counters["long_rss_MB"] = double(longKb) / 1024.0;
     state.counters["growth_MB"] = double(longKb - shortKb) / 1024.0;
-    state.SetLabel(std::to_string(shortRounds) + " tour against " + std::to_string(longRounds) + " tours of 40 s per game");
+    state.SetLabel(std::to_string(shortRounds) + " tour against " + std::to_string(longRounds) + " tours of 30 s per game");
 }
 
 int registerAll() {

@@ -5,6 +5,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
+#include "engine/render/mask.h"
 #include "engine/render/particles.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shapes.h"
@@ -87,3 +88,39 @@ void BM_SceneWithoutDrawing(benchmark::State& state) {
 BENCHMARK(BM_SceneWithoutDrawing)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Rubbing dust off a 1920 x 1080 picture: one mark a move. Marks that stay as objects are all
+// scanned every frame; marks stamped once for good go, so a frame's cost stays flat however long
+// the child rubs. Arg: marks made before measuring; second arg 1 stamps them once.
+void BM_DustMarks(benchmark::State& state) {
+    testkit::Headless h({.width = 1280, .height = 720});
+    auto& e = h.engine();
+    e.create("cam")->add<eng::Camera>()->setOrthographicSize(5.4f);
+    eng::Object* dust = e.create("dust");
+    auto* sr = dust->add<eng::SpriteRenderer>();
+    sr->setSprite(eng::Sprite::fromTexture(eng::Texture::create(1920, 1080, eng::Color(0.6f, 0.5f, 0.4f))));
+    sr->setMaskInteraction(eng::MaskInteraction::VisibleOutsideMask);
+    bool once = state.range(1) != 0;
+    int made = 0;
+    auto mark = [&] {
+        eng::Object* m = e.create("mark", dust);
+        float t = float(made++);
+        m->setPosition({std::fmod(t * 0.37f, 18.0f) - 9.0f, std::fmod(t * 0.11f, 10.0f) - 5.0f, 0});
+        auto* mk = m->add<eng::MaskMark>();
+        mk->setRadius(0.75f);
+        mk->setStampOnce(once);
+    };
+    for (int i = 0; i < state.range(0); ++i) {
+        mark();
+        if (i % 60 == 59) h.frames(1);
+    }
+    h.frames(4);
+    for (auto _ : state) {
+        mark();
+        h.frames(1);
+    }
+    state.counters["marks_alive"] = double(e.findComponents<eng::MaskMark>().size());
+}
+BENCHMARK(BM_DustMarks)
+    ->Args({80, 0})->Args({2000, 0})->Args({5000, 0})->Args({80, 1})->Args({2000, 1})->Args({5000, 1})
+    ->ArgNames({"marks", "once"})->Unit(benchmark::kMillisecond);

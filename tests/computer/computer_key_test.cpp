@@ -148,6 +148,8 @@ TEST(ComputerKey, PhysicalKeyNames) {
         {abc, "a", 0},      {abc, "z", 25},      {abc, "ç", 2},      {abc, "Ç", 2},       {abc, "ó", 14},
         {abc, "1", -1},     {abc, "space", -1},  {abc, "", -1},      {numbers, "1", 0},   {numbers, "9", 8},
         {numbers, "0", 9},  {numbers, "keypad 3", 2}, {numbers, "a", -1}, {int(GameUI::Keyboard::Image), "a", -1},
+        {int(GameUI::Keyboard::Game), "1", 0}, {int(GameUI::Keyboard::Game), "keypad 3", 2},
+        {int(GameUI::Keyboard::Game), "0", -1}, {int(GameUI::Keyboard::Game), "a", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(PhysicalKeyboard::keyNumber(c.keyboard, c.name), c.key) << c.name;
 }

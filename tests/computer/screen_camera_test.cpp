@@ -178,3 +178,12 @@ TEST(ScreenCamera, TapsOnTheLitScreenReachTheScreensWorld) {
     ASSERT_EQ(presses.size(), 2u);
     EXPECT_EQ(presses[1].collider, nullptr);
 }
+
+TEST(ScreenCamera, TheRoomPicksTheLayerAgainOnceTheScreensWorldIsGone) {
+    LitScreen s;
+    auto& pointers = s.h.engine().system<eng::PointerEvents2D>();
+    EXPECT_EQ(pointers.layerMask() & (1u << computer::ScreenCamera::LAYER), 0u);
+    s.h.engine().destroy(&s.world.screenCamera->object());
+    s.h.frames(1);
+    EXPECT_NE(pointers.layerMask() & (1u << computer::ScreenCamera::LAYER), 0u);
+}

@@ -360,3 +360,16 @@ TEST(Pendulum, TheStageCoversTheViewOnEveryScreenShape) {
         EXPECT_GE(at.y + half.y, vh) << w << "x" << h;
     }
 }
+
+// A ball pulled out to the side swings behind the frame's posts, not in front of them.
+TEST(Pendulum, TheRowSwingsBehindThePosts) {
+    Cradle c;
+    std::vector<int> posts;
+    for (auto& o : c.h.engine().objects())
+        if (o->name == "post")
+            if (auto* sr = o->get<eng::SpriteRenderer>()) posts.push_back(sr->sortingOrder());
+    ASSERT_EQ(posts.size(), 2u);
+    for (int i = 0; i < 5; ++i)
+        for (eng::Renderable* r : c.ball(i).object().getAllInChildren<eng::Renderable>())
+            for (int p : posts) EXPECT_LT(r->sortingOrder(), p) << "ball " << i;
+}

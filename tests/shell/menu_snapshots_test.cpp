@@ -7,6 +7,7 @@
 
 #include "computer/words/words_scene.h"
 #include "minigames/pendulum/pendulum_scene.h"
+#include "analytics/usage_record.h"
 #include "shell/gate/gate_panel.h"
 #include "shell/loading/game_loading_screen.h"
 #include "shell/menu/main_menu.h"
@@ -89,5 +90,11 @@ TEST(MenuSnapshots, DISABLED_ManyGamesOnEveryScreenShape) {
         e.findComponents<GrownUpsSettings>(true).front()->open();
         h.frames(2);
         h.display().saveScreenshot(out + "/settings-" + tag + ".png");
+        UsageRecord& record = UsageRecord::get(e);
+        for (auto [game, s] : {std::pair{"Words", 840}, {"Pendulum", 420}, {"CarRace", 1260}, {"Balloons", 180}})
+            record.add(game, s);
+        e.findComponents<GrownUpsSettings>(true).front()->openPlayed();
+        h.frames(2);
+        h.display().saveScreenshot(out + "/played-" + tag + ".png");
     }
 }

@@ -500,16 +500,37 @@ public:
         if (rest.size() == 3) convexPiece(rest);
     }
 
+    // A chain whose segments know their neighbours, so that a wheel rolls over the joints without a
+    // bump. Box2D's chains are solid on one side only; the reversed chain beside it keeps the edge
+    // solid from both sides, as a single segment is.
     void edges(const std::vector<Vec2>& points, bool loop) override {
-        size_t n = points.size();
-        if (n < 2) return;
-        size_t segs = loop && n > 2 ? n : n - 1;
-        for (size_t i = 0; i < segs; ++i) {
-            b2Vec2 a = map(points[i]), b = map(points[(i + 1) % n]);
-            if (b2DistanceSquared(a, b) <= b2_linearSlop * b2_linearSlop) continue;
+        std::vector<b2Vec2> pts;
+        for (Vec2 p : points) {
+            b2Vec2 q = map(p);
+            if (!pts.empty() && b2DistanceSquared(q, pts.back()) <= 4 * b2_linearSlop * b2_linearSlop) continue;
+            pts.push_back(q);
+        }
+        if (loop && pts.size() > 2 && b2DistanceSquared(pts.front(), pts.back()) <= 4 * b2_linearSlop * b2_linearSlop)
+            pts.pop_back();
+        if (pts.size() < 2) return;
+        if (pts.size() == 2) {
             b2EdgeShape shape;
-            shape.SetTwoSided(a, b);
+            shape.SetTwoSided(pts[0], pts[1]);
             add(shape);
+            return;
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<b2Vec2> v = pts;
+            if (pass == 1) std::reverse(v.begin(), v.end());
+            b2ChainShape chain;
+            if (loop && v.size() > 2) {
+                chain.CreateLoop(v.data(), int(v.size()));
+            } else {
+                // Ghost ends continue the first and last segments.
+                b2Vec2 prev = v[0] + (v[0] - v[1]), next = v.back() + (v.back() - v[v.size() - 2]);
+                chain.CreateChain(v.data(), int(v.size()), prev, next);
+            }
+            add(chain);
         }
     }
 
@@ -689,7 +710,28 @@ void Physics2D::syncTransforms() {
 }
 
 void Physics2D::pullTransforms() {
+    // Parents first: writing a body's pose moves the objects below it, so a body under another
+    // (a wheel under its car) is written after it, whatever order they were made in.
+    std::vector<BodyRec*> order;
+    order.reserve(bodies_.size());
+    bool nested = false;
     for (auto& bp : bodies_) {
+        order.push_back(bp.get());
+        if (bp->object && bp->object->parent()) nested = true;
+    }
+    if (nested) {
+        auto depth = [](const Object* o) {
+            int d = 0;
+            for (const Object* p = o ? o->parent() : nullptr; p; p = p->parent()) ++d;
+            return d;
+        };
+        std::vector<std::pair<int, BodyRec*>> keyed;
+        keyed.reserve(order.size());
+        for (BodyRec* b : order) keyed.emplace_back(depth(b->object), b);
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
+    }
+    for (BodyRec* bp : order) {
         BodyRec& b = *bp;
         if (!b.rb || !b.body || !b.body->IsEnabled()) continue;
         b2Body* body = b.body;
@@ -730,6 +772,12 @@ void Physics2D::pullTransforms() {
         }
         b.syncedVersion = o.transformVersion();
     }
+    // A body under another was moved again when its parent was written; what each object shows now
+    // is what the simulation holds, so none of them is pushed back at the next sync.
+    if (nested)
+        for (BodyRec* bp : order)
+            if (bp->rb && bp->body && bp->object && bp->body->GetType() != b2_staticBody)
+                bp->syncedVersion = bp->object->transformVersion();
 }
 
 // ---- joints ----
@@ -927,6 +975,9 @@ void Physics2D::overlapPass(std::unordered_map<uint64_t, PairState>& now) {
             for (int ia = 0; ia < f->GetShape()->GetChildCount(); ++ia) {
                 q.found.clear();
                 world_->QueryAABB(&q, f->GetAABB(ia));
+                // A fixture of many children (a chain) is reported once per child it meets.
+                std::sort(q.found.begin(), q.found.end());
+                q.found.erase(std::unique(q.found.begin(), q.found.end()), q.found.end());
                 for (b2Fixture* g : q.found) {
                     b2Body* gb = g->GetBody();
                     if (gb == b.body || gb->GetType() == b2_dynamicBody) continue;

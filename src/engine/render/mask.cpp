@@ -25,11 +25,18 @@ bool inScope(const MaskMark& mark, const Object& target) {
 
 }  // namespace
 
+void MaskMark::update() {
+    if (!stampOnce_) return;
+    // Gone once kept, or after a few frames when no picture took it (outside every picture).
+    if (stamped_ || ++frames_ > 3) engine().destroy(&object());
+}
+
 const Sprite& MaskedPicture::update(const Sprite& original, bool inside) {
     if (!(original == source_) || !original.texture || inside != inside_) {
         source_ = original;
         masked_ = {};
         seen_.clear();
+        kept_.clear();
         inside_ = inside;
     }
     if (!original.valid()) return original;
@@ -37,11 +44,17 @@ const Sprite& MaskedPicture::update(const Sprite& original, bool inside) {
     Object& self = owner_.object();
     Bounds mine = owner_.bounds();
     Mat4 toLocal = self.worldToLocal();
-    std::vector<MaskMark*> marks;
+    std::vector<MaskMark*> marks, once;
     for (MaskMark* m : owner_.engine().findComponents<MaskMark>()) {
         if (!m->enabled() || !inScope(*m, self)) continue;
-        marks.push_back(m);
+        (m->stampOnce() ? once : marks).push_back(m);
     }
+    std::erase_if(kept_, [](const auto& k) { return !k.second->alive; });
+    std::erase_if(once, [&](const MaskMark* m) {
+        for (const auto& k : kept_)
+            if (k.first == m) return true;
+        return false;
+    });
 
     bool rebuildAll = false;
     std::vector<std::pair<MaskMark*, Mat4>> fresh;
@@ -73,7 +86,7 @@ const Sprite& MaskedPicture::update(const Sprite& original, bool inside) {
         if (!stillThere[i]) rebuildAll = true;
 
     if (!masked_.valid()) {
-        if (marks.empty() && !inside) return original;
+        if (marks.empty() && once.empty() && !inside) return original;
         // A private copy of the sprite's pixels, whose alpha the marks change.
         int w = int(original.rect.w), h = int(original.rect.h);
         auto copy = Texture::create(w, h);
@@ -94,12 +107,20 @@ const Sprite& MaskedPicture::update(const Sprite& original, bool inside) {
                     baseAlpha_[size_t(y) * size_t(w) + size_t(x)] = s[3];
                     if (inside) d[3] = 0;
                 }
+        keptAlpha_.assign(baseAlpha_.size(), 0);
+        if (!inside) keptAlpha_ = baseAlpha_;
         copy->markDirty();
         masked_ = Sprite::create(copy, {0, 0, float(w), float(h)}, original.pivot, original.pixelsPerUnit, original.border);
         seen_.clear();
         rebuildAll = false;
         fresh.clear();
         for (MaskMark* m : marks) fresh.emplace_back(m, toLocal * m->object().localToWorld());
+    }
+    // Marks for good first: a rebuild starts from them.
+    for (MaskMark* m : once) {
+        stamp(*m, toLocal * m->object().localToWorld(), inside, true);
+        kept_.emplace_back(m, m->lifetime());
+        m->markStamped();
     }
     if (rebuildAll) {
         rebuild(original, inside);
@@ -114,13 +135,13 @@ const Sprite& MaskedPicture::update(const Sprite& original, bool inside) {
 
 void MaskedPicture::rebuild(const Sprite& original, bool inside) {
     auto& px = masked_.texture->rgba();
-    for (size_t i = 0; i < baseAlpha_.size(); ++i) px[i * 4 + 3] = inside ? 0 : baseAlpha_[i];
+    for (size_t i = 0; i < keptAlpha_.size(); ++i) px[i * 4 + 3] = keptAlpha_[i];
     masked_.texture->markDirty();
     seen_.clear();
     Object& self = owner_.object();
     Mat4 toLocal = self.worldToLocal();
     for (MaskMark* m : owner_.engine().findComponents<MaskMark>()) {
-        if (!m->enabled() || !inScope(*m, self)) continue;
+        if (!m->enabled() || m->stampOnce() || !inScope(*m, self)) continue;
         Mat4 rel = toLocal * m->object().localToWorld();
         stamp(*m, rel, inside);
         seen_.push_back({m, m->lifetime(), rel, m->version()});
@@ -128,7 +149,7 @@ void MaskedPicture::rebuild(const Sprite& original, bool inside) {
     (void)original;
 }
 
-void MaskedPicture::stamp(const MaskMark& mark, const Mat4& markToLocal, bool inside) {
+void MaskedPicture::stamp(const MaskMark& mark, const Mat4& markToLocal, bool inside, bool keep) {
     Texture& tex = *masked_.texture;
     int w = tex.width(), h = tex.height();
     float ppu = masked_.pixelsPerUnit;
@@ -182,6 +203,11 @@ void MaskedPicture::stamp(const MaskMark& mark, const Mat4& markToLocal, bool in
             uint8_t& a = px[i * 4 + 3];
             if (inside) a = std::max<uint8_t>(a, uint8_t(std::lround(baseAlpha_[i] * cover)));
             else a = uint8_t(std::lround(a * (1 - cover)));
+            if (keep && i < keptAlpha_.size()) {
+                uint8_t& k = keptAlpha_[i];
+                if (inside) k = std::max<uint8_t>(k, uint8_t(std::lround(baseAlpha_[i] * cover)));
+                else k = uint8_t(std::lround(k * (1 - cover)));
+            }
         }
     tex.markDirty(x0, h - 1 - y1, x1 - x0 + 1, y1 - y0 + 1);
 }

@@ -34,8 +34,21 @@ public:
     // Bumped on any change that needs a redraw of the masks.
     uint64_t version() const { return version_; }
 
+    // Stamped once for good: the masked pictures keep its mark after it has gone, and the mark's
+    // object goes by itself once it has been stamped (or after a few frames if no picture took it),
+    // so that rubbing for minutes costs no more a frame than rubbing for a second.
+    bool stampOnce() const { return stampOnce_; }
+    void setStampOnce(bool s) { stampOnce_ = s; }
+    // Set by a masked picture that kept it.
+    void markStamped() const { stamped_ = true; }
+    bool stamped() const { return stamped_; }
+    void update() override;
+
 private:
     float radius_ = 0.5f, softness_ = 0.2f, cutoff_ = 0.1f;
+    bool stampOnce_ = false;
+    mutable bool stamped_ = false;
+    int frames_ = 0;
     Sprite sprite_;
     Ref<Object> scope_;
     uint64_t version_ = 1;
@@ -61,13 +74,18 @@ private:
         uint64_t version;
     };
     void rebuild(const Sprite& original, bool inside);
-    void stamp(const MaskMark& m, const Mat4& markToLocal, bool inside);
+    // `keep` also folds the mark into keptAlpha_ (a mark stamped for good).
+    void stamp(const MaskMark& m, const Mat4& markToLocal, bool inside, bool keep = false);
     SpriteRenderer& owner_;
     Sprite source_;
     Sprite masked_;
     std::vector<uint8_t> baseAlpha_;
+    // What a rebuild starts from: the picture's alpha with the marks stamped for good.
+    std::vector<uint8_t> keptAlpha_;
     bool inside_ = false;
     std::vector<Seen> seen_;
+    // Marks stamped for good that are still alive (so that they are kept only once).
+    std::vector<std::pair<const MaskMark*, std::shared_ptr<Lifetime>>> kept_;
 };
 
 }  // namespace eng

@@ -26,18 +26,23 @@ TexturePtr Renderer::loadTexture(std::string_view path) {
     auto it = cache_.find(key);
     if (it != cache_.end())
         if (auto t = it->second.lock()) return t;
+    // A picture that is missing or broken is asked for again at every visit of its scene: it is
+    // logged the first time only.
+    auto warnOnce = [&](const std::string& text) {
+        if (warnedPictures_.insert(key).second) engine_.log().warning(text);
+    };
     if (!Resources::isSafePath(path)) {
-        engine_.log().warning("Picture path refused: " + key);
+        warnOnce("Picture path refused: " + key);
         return nullptr;
     }
     auto file = engine_.resources().find(path, {".png", ".jpg", ".bmp", ""});
     if (!file) {
-        engine_.log().warning("Picture not found: " + key);
+        warnOnce("Picture not found: " + key);
         return nullptr;
     }
     auto t = Texture::loadFile(*file, key);
     if (!t) {
-        engine_.log().warning("Picture cannot be read: " + key + " (" + SDL_GetError() + ")");
+        warnOnce("Picture cannot be read: " + key + " (" + SDL_GetError() + ")");
         return nullptr;
     }
     cache_[key] = t;

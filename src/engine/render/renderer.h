@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -71,6 +72,7 @@ private:
     };
     Engine& engine_;
     std::unordered_map<std::string, std::weak_ptr<Texture>> cache_;
+    std::unordered_set<std::string> warnedPictures_;
     std::vector<TexturePtr> kept_;
     Color overlayColor_ = Color::clear();
     TexturePtr overlayTexture_;

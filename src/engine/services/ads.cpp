@@ -106,9 +106,11 @@ std::vector<AdCreative> HouseAdNetwork::parseCatalogue(const std::string& text, 
                                                "\" is not an object");
                             continue;
                         }
+                        // A lambda may not name a structured binding in every compiler (clang 14).
+                        const auto& tr = t;
                         auto field = [&](const char* k) {
-                            auto f = t.find(k);
-                            return f != t.end() && f->is_string() ? f->get<std::string>() : std::string();
+                            auto f = tr.find(k);
+                            return f != tr.end() && f->is_string() ? f->get<std::string>() : std::string();
                         };
                         c.translations[code] = {field("headline"), field("body"), field("advertiser"), field("callToAction")};
                     }

@@ -19,7 +19,7 @@ struct MenuIcon {
 };
 
 // Scenes of the build list that are tools for developers, never offered to a child.
-inline const std::vector<std::string> DEVELOPER_SCENES = {"Demo", "TouchLabLandscape"};
+inline const std::vector<std::string> DEVELOPER_SCENES = {"Demo", "TouchLabLandscape", "PropsLabLandscape"};
 
 // The icon of a scene name that ends in "Landscape" or "Portrait" (and has a game name before it);
 // none for any other scene.

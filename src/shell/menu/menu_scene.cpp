@@ -23,6 +23,8 @@
 #include "shell/menu/menu_icons.h"
 #include "shell/menu/settings_panel.h"
 #include "shell/menu/ui_parts.h"
+#include "shell/rest/play_time.h"
+#include "shell/rest/rest_scene.h"
 
 namespace shell {
 
@@ -75,23 +77,6 @@ public:
 // Where everything of the menu goes on a screen `canvasWidth` units wide (1080 high): whole icons
 // inside the scroll view, which is a whole number of columns wide, between the arrows, under the
 // title and above the corner buttons, on any shape from a tall phone to 21:9.
-// The device's back key in the menu closes what a grown-up opened (the gate, as its close button
-// does, or the settings); on the bare menu it does nothing, so that a child cannot quit by accident.
-class MenuBackKey : public eng::Component {
-public:
-    eng::Ref<GrownUpsSettings> settings;
-    void update() override {
-        auto* input = engine().findSystem<eng::Input>();
-        if (!input || !input->backPressed()) return;
-        if (Model::ParentalControl* gate = parentalGate(engine()); gate && gate->modalIsOpen) {
-            gate->closeUnlockPanel();
-            gate->object().setActive(false);
-            return;
-        }
-        if (settings && settings->object().activeSelf()) settings->close();
-    }
-};
-
 struct MenuLayout {
     float arrowSize = 180, arrowInset = 0;  // arrow centres from the side edges
     float viewWidth = 0, viewHeight = 0;
@@ -167,7 +152,11 @@ void background(eng::Engine& e) {
 }
 
 void music(eng::Engine& e) {
-    if (Model::MusicManager::instance) return;
+    if (Model::MusicManager* m = Model::MusicManager::instance.get()) {
+        // Back from the rest screen's soft track.
+        if (m->sound && m->defaultTrack && m->sound->clip != m->defaultTrack && m->isEnabled()) m->playDefaultTrack(0.5f);
+        return;
+    }
     eng::Object* o = e.create("[Music]");
     auto* s = o->add<eng::AudioSource>();
     s->clip = clip(e, "Music/menu");
@@ -203,12 +192,19 @@ eng::Object* arrow(eng::Engine& e, eng::Object* canvas, const char* name, bool r
 }  // namespace
 
 void buildMainMenu(eng::Engine& e) {
+    // The day's play time is over: the menu is the rest screen until play is allowed again.
+    if (PlayTime::restDue(e)) {
+        e.log().info("Play time: the day's limit is reached; the rest screen shows instead of the menu");
+        buildRestInsteadOfMenu(e);
+        return;
+    }
     GameData::loadConfig(e);
     Model::MultilanguageManager::Init(e);
     Model::MultilanguageStrings::Init(e);
     makeParentalGate(e);
     gateAdsLeaving(e);
     makeLoadingScreen(e);
+    PlayTimeGuard::Init(e);
     AdmobAds::Init(e);
     music(e);
 
@@ -324,7 +320,7 @@ void buildMainMenu(eng::Engine& e) {
 
     // The grown-ups' control: small, pale, in a corner; it asks through the gate.
     GrownUpsSettings* settings = makeSettingsPanel(e);
-    welcomeObj->add<MenuBackKey>()->settings = eng::Ref<GrownUpsSettings>(settings);
+    welcomeObj->add<GrownUpsBackKey>()->settings = eng::Ref<GrownUpsSettings>(settings);
     eng::Object* gear = &ui::rect(e, canvasObj, "GrownUps", {1, 1}, {-64, -64}, {84, 84})->object();
     ui::image(gear, "Pictures/UI/settings", Color::white().withAlpha(0.55f));
     eng::Ref<GrownUpsSettings> settingsRef(settings);

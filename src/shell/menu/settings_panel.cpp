@@ -6,7 +6,11 @@
 #include "engine/audio/audio.h"
 #include "engine/render/shapes.h"
 #include "localisation/multilanguage_manager.h"
+#include "engine/input/input.h"
+#include "shell/gate/gate_panel.h"
 #include "shell/menu/ui_parts.h"
+#include "shell/rest/play_time.h"
+#include "shell/rest/played_page.h"
 
 namespace {
 
@@ -77,6 +81,36 @@ void GrownUpsSettings::turnAdsOff() {
     refresh();
 }
 
+void GrownUpsSettings::nextPlayTime() {
+    shell::PlayTime::setLimitMinutes(engine(), shell::PlayTime::nextChoice(shell::PlayTime::limitMinutes(engine())));
+    refresh();
+}
+
+void GrownUpsSettings::playMoreToday() {
+    shell::PlayTime::allowMoreToday(engine());
+    refresh();
+}
+
+void GrownUpsSettings::openPlayed() {
+    if (!played) played = eng::Ref<PlayedPage>(shell::makePlayedPage(engine()));
+    if (played) played->open();
+}
+
+void GrownUpsBackKey::update() {
+    auto* input = engine().findSystem<eng::Input>();
+    if (!input || !input->backPressed()) return;
+    if (Model::ParentalControl* gate = shell::parentalGate(engine()); gate && gate->modalIsOpen) {
+        gate->closeUnlockPanel();
+        gate->object().setActive(false);
+        return;
+    }
+    if (settings && settings->played && settings->played->object().activeSelf()) {
+        settings->played->close();
+        return;
+    }
+    if (settings && settings->object().activeSelf()) settings->close();
+}
+
 void GrownUpsSettings::refresh() {
     int lang = Model::MultilanguageManager::instance ? Model::MultilanguageManager::instance->LANG : 0;
     for (int i = 0; i < 3; ++i)
@@ -86,6 +120,19 @@ void GrownUpsSettings::refresh() {
     if (musicButton) musicButton->setColor(music ? kOn : kOff);
     if (adsState) adsState->setText(text(ads ? "settings_on" : "settings_off"));
     if (adsButton) adsButton->setColor(ads ? kOn : kOff);
+    int limit = shell::PlayTime::limitMinutes(engine());
+    if (playTimeState) {
+        std::string pattern = text("played_minutes");
+        size_t at = pattern.find("{0}");
+        std::string minutes = at == std::string::npos ? std::to_string(limit) : pattern.replace(at, 3, std::to_string(limit));
+        playTimeState->setText(limit == 0 ? text("settings_off") : minutes);
+    }
+    if (playTimeButton) playTimeButton->setColor(limit == 0 ? kOff : kOn);
+    bool more = shell::PlayTime::restDue(engine());
+    if (playMoreButton) playMoreButton->setActive(more);
+    // "Played" alone sits in the middle.
+    if (playedButton)
+        if (auto* rt = playedButton->get<eng::RectTransform>()) rt->setAnchoredPosition({more ? -260.0f : 0.0f, 130});
 }
 
 GrownUpsSettings* makeSettingsPanel(eng::Engine& e) {
@@ -106,7 +153,7 @@ GrownUpsSettings* makeSettingsPanel(eng::Engine& e) {
     auto* settings = panel->add<GrownUpsSettings>();
     eng::Ref<GrownUpsSettings> self(settings);
 
-    eng::Object* card = &rect(e, panel, "Card", {0.5f, 0.5f}, {0, 0}, {1240, 740})->object();
+    eng::Object* card = &rect(e, panel, "Card", {0.5f, 0.5f}, {0, 0}, {1240, 1010})->object();
     rounded(card, kCard, 48);
     card->add<shell::ui::FitInParent>();
     shell::ui::localized(&rect(e, card, "Title", {0.5f, 1}, {0, -80}, {900, 100})->object(), "settings_title", 70, kInk,
@@ -116,10 +163,10 @@ GrownUpsSettings* makeSettingsPanel(eng::Engine& e) {
         shell::ui::localized(&rect(e, card, name, {0, 1}, {230, y}, {360, 110})->object(), id, 50, kInk,
                              eng::TextAnchor::MiddleLeft, true);
     };
-    rowLabel("LanguageLabel", "settings_language", -230);
+    rowLabel("LanguageLabel", "settings_language", -210);
     const char* langIds[3] = {"language_english", "language_spanish", "language_portuguese"};
     for (int i = 0; i < 3; ++i) {
-        eng::Object* b = &rect(e, card, std::string("Language") + std::to_string(i), {0, 1}, {540 + float(i) * 250, -230},
+        eng::Object* b = &rect(e, card, std::string("Language") + std::to_string(i), {0, 1}, {540 + float(i) * 250, -210},
                                {230, 110})->object();
         settings->languageButtons[size_t(i)] = eng::Ref<eng::Image>(rounded(b, kChoice));
         shell::ui::localized(&shell::ui::fill(e, b, "Label")->object(), langIds[i], 40, kInk);
@@ -129,8 +176,8 @@ GrownUpsSettings* makeSettingsPanel(eng::Engine& e) {
         click(b);
     }
 
-    rowLabel("MusicLabel", "settings_music", -390);
-    eng::Object* music = &rect(e, card, "Music", {0, 1}, {790, -390}, {300, 110})->object();
+    rowLabel("MusicLabel", "settings_music", -350);
+    eng::Object* music = &rect(e, card, "Music", {0, 1}, {790, -350}, {300, 110})->object();
     settings->musicButton = eng::Ref<eng::Image>(rounded(music, kOn));
     settings->musicState = eng::Ref<eng::Text>(shell::ui::label(&shell::ui::fill(e, music, "State")->object(), "", 46, kInk,
                                                                  eng::TextAnchor::MiddleCenter, true));
@@ -139,8 +186,8 @@ GrownUpsSettings* makeSettingsPanel(eng::Engine& e) {
     });
     click(music);
 
-    rowLabel("AdsLabel", "settings_ads", -550);
-    eng::Object* ads = &rect(e, card, "Ads", {0, 1}, {790, -550}, {300, 110})->object();
+    rowLabel("AdsLabel", "settings_ads", -490);
+    eng::Object* ads = &rect(e, card, "Ads", {0, 1}, {790, -490}, {300, 110})->object();
     settings->adsButton = eng::Ref<eng::Image>(rounded(ads, kOn));
     settings->adsState = eng::Ref<eng::Text>(shell::ui::label(&shell::ui::fill(e, ads, "State")->object(), "", 46, kInk,
                                                                eng::TextAnchor::MiddleCenter, true));
@@ -148,6 +195,36 @@ GrownUpsSettings* makeSettingsPanel(eng::Engine& e) {
         if (self) self->turnAdsOff();
     });
     click(ads);
+
+    rowLabel("PlayTimeLabel", "settings_play_time", -630);
+    eng::Object* playTime = &rect(e, card, "PlayTime", {0, 1}, {790, -630}, {300, 110})->object();
+    settings->playTimeButton = eng::Ref<eng::Image>(rounded(playTime, kOff));
+    settings->playTimeState = eng::Ref<eng::Text>(shell::ui::label(&shell::ui::fill(e, playTime, "State")->object(), "", 46,
+                                                                    kInk, eng::TextAnchor::MiddleCenter, true));
+    shell::ui::button(playTime, 0.94f)->onClick().add([self] {
+        if (self) self->nextPlayTime();
+    });
+    click(playTime);
+
+    eng::Object* playedButton = &rect(e, card, "Played", {0.5f, 0}, {-260, 130}, {440, 120})->object();
+    rounded(playedButton, kChoice);
+    shell::ui::localized(&shell::ui::fill(e, playedButton, "Label")->object(), "settings_played", 46, kInk,
+                         eng::TextAnchor::MiddleCenter, true);
+    shell::ui::button(playedButton, 0.94f)->onClick().add([self] {
+        if (self) self->openPlayed();
+    });
+    click(playedButton);
+
+    eng::Object* more = &rect(e, card, "PlayMore", {0.5f, 0}, {260, 130}, {440, 120})->object();
+    rounded(more, kChosen);
+    shell::ui::localized(&shell::ui::fill(e, more, "Label")->object(), "settings_play_more", 42, kInk,
+                         eng::TextAnchor::MiddleCenter, true);
+    shell::ui::button(more, 0.94f)->onClick().add([self] {
+        if (self) self->playMoreToday();
+    });
+    click(more);
+    settings->playMoreButton = eng::Ref<eng::Object>(more);
+    settings->playedButton = eng::Ref<eng::Object>(playedButton);
 
     eng::Object* close = &rect(e, card, "Close", {1, 1}, {-60, -60}, {100, 100})->object();
     shell::ui::image(close, "Pictures/UI/close");

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/sprite.h"
+#include "localisation/multilanguage_manager.h"
 #include "localisation/multilanguage_text.h"
 
 namespace shell::ui {
@@ -73,6 +74,17 @@ eng::Canvas* overlay(eng::Engine& e, const std::string& name, int sortingOrder) 
     c->setSortingLayerName("FrontUI");
     c->setSortingOrder(sortingOrder);
     return c;
+}
+
+std::string textOr(eng::Engine& e, const std::string& id, const std::string& fallback) {
+    auto* m = Model::MultilanguageManager::instance.get();
+    if (!m) return fallback;
+    try {
+        return m->getText(id);
+    } catch (const std::exception&) {
+        e.log().error("No text \"" + id + "\"");
+        return fallback;
+    }
 }
 
 void FitInParent::update() {

@@ -26,6 +26,8 @@ eng::Text* label(eng::Object* o, const std::string& text, float size, eng::Color
                  eng::TextAnchor align = eng::TextAnchor::MiddleCenter, bool bold = false);
 eng::Text* localized(eng::Object* o, const std::string& nameID, float size, eng::Color color,
                      eng::TextAnchor align = eng::TextAnchor::MiddleCenter, bool bold = false);
+// The text of an id in the app's language; `fallback` (and an error line) when it is missing.
+std::string textOr(eng::Engine& e, const std::string& id, const std::string& fallback);
 // A button that shrinks a little while held.
 eng::Button* button(eng::Object* o, float pressedScale = 0.9f);
 // A root interface layer drawn over the scene in screen space, scaled from a 1920 x 1080 reference

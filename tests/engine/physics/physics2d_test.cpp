@@ -508,3 +508,131 @@ TEST(Physics2D, PolygonsConcaveAndCopies) {
     EXPECT_NE(p.overlapPoint({11.5f, 0.5f}), nullptr);
     EXPECT_EQ(p.overlapPoint({11.5f, 1.5f}), nullptr);  // the notch
 }
+
+namespace {
+
+// A car body on two wheel joints, its wheels children of it with bodies of their own, on a long
+// ground box; `wheelsFirst` gives the wheels their bodies before the car.
+struct CarRig {
+    Object* car = nullptr;
+    Object* wheels[2] = {nullptr, nullptr};
+    Vec2 anchors[2] = {{-0.9f, -0.45f}, {0.9f, -0.45f}};
+
+    CarRig(Engine& e, bool wheelsFirst) {
+        Object* ground = box(e, "ground", {0, -0.5f}, {60, 1});
+        (void)ground;
+        car = e.create("car");
+        car->setPosition({0, 1.2f, 0});
+        for (int i = 0; i < 2; ++i) {
+            wheels[i] = e.create(i == 0 ? "back" : "front", car);
+            wheels[i]->setLocalPosition({anchors[i].x, anchors[i].y, 0});
+        }
+        auto wheelBodies = [&] {
+            for (Object* w : wheels) {
+                w->add<Rigidbody2D>();
+                w->add<CircleCollider2D>()->setRadius(0.36f);
+            }
+        };
+        if (wheelsFirst) wheelBodies();
+        car->add<Rigidbody2D>()->setMass(2);
+        car->add<BoxCollider2D>()->setSize({2.4f, 0.6f});
+        if (!wheelsFirst) wheelBodies();
+        for (int i = 0; i < 2; ++i) {
+            auto* j = car->add<WheelJoint2D>();
+            j->setConnectedBody(wheels[i]->get<Rigidbody2D>());
+            j->setAnchor(anchors[i]);
+        }
+    }
+    float angle() const { return std::remainder(car->get<Rigidbody2D>()->rotation(), 360.0f); }
+    // How far a wheel is from where its joint holds it, along the car (suspension travel aside).
+    float offAnchor(int i) const {
+        Vec3 local = car->inverseTransformPoint(wheels[i]->position());
+        return std::abs(local.x - anchors[i].x);
+    }
+};
+
+}  // namespace
+
+TEST(Physics2D, BodiesUnderBodiesFollowTheSimulationInEitherCreationOrder) {
+    for (bool wheelsFirst : {true, false}) {
+        SCOPED_TRACE(wheelsFirst ? "wheels made first" : "car made first");
+        testkit::Headless h({.fps = 60});
+        CarRig rig(h.engine(), wheelsFirst);
+        for (int i = 0; i < 180; ++i) {
+            h.frames(1);
+            ASSERT_LT(std::abs(rig.angle()), 10.0f) << "frame " << i;
+        }
+        EXPECT_LT(std::abs(rig.angle()), 1.0f);
+        for (int i = 0; i < 2; ++i) EXPECT_LT(rig.offAnchor(i), 0.02f) << i;
+        // Resting on the ground, the wheels' tops below the car's middle.
+        EXPECT_NEAR(rig.wheels[0]->position().y, 0.36f, 0.05f);
+        // Driven, it rolls on level.
+        rig.car->get<Rigidbody2D>()->setVelocity({4, 0});
+        for (Object* w : rig.wheels) w->get<Rigidbody2D>()->setVelocity({4, 0});
+        h.seconds(1);
+        EXPECT_GT(rig.car->position().x, 0.4f);
+        EXPECT_LT(std::abs(rig.angle()), 3.0f);
+        for (int i = 0; i < 2; ++i) EXPECT_LT(rig.offAnchor(i), 0.03f) << i;
+        EXPECT_EQ(h.errors(), "");
+    }
+}
+
+TEST(Physics2D, AWheelRollsOverAnEdgeOfManyShortSegmentsWithoutBumps) {
+    struct Case {
+        const char* name;
+        std::vector<Vec2> points;
+        bool reversed;
+    };
+    std::vector<Vec2> many;
+    for (int i = 0; i <= 120; ++i) many.push_back({-10 + 0.5f * float(i), 0});
+    std::vector<Vec2> back(many.rbegin(), many.rend());
+    for (const Case& c : {Case{"left to right", many, false}, Case{"right to left", back, true},
+                          Case{"one long edge", {{-10, 0}, {50, 0}}, false}}) {
+        SCOPED_TRACE(c.name);
+        testkit::Headless h({.fps = 60});
+        Engine& e = h.engine();
+        Object* road = e.create("road");
+        road->add<EdgeCollider2D>()->setPoints(c.points);
+        Object* wheel = ball(e, "wheel", {-8, 0.5f}, 0.4f);
+        h.seconds(0.5);
+        float rest = wheel->position().y;
+        EXPECT_NEAR(rest, 0.4f, 0.02f);
+        wheel->get<Rigidbody2D>()->setVelocity({6, 0});
+        float lo = 10, hi = -10;
+        for (int i = 0; i < 150; ++i) {
+            h.frames(1);
+            lo = std::min(lo, wheel->position().y);
+            hi = std::max(hi, wheel->position().y);
+        }
+        EXPECT_GT(wheel->position().x, 0.0f);
+        EXPECT_LT(hi - rest, 0.01f);
+        EXPECT_LT(rest - lo, 0.01f);
+    }
+}
+
+TEST(Physics2D, AnEdgeChainIsSolidFromBothSidesAndAsALoop) {
+    testkit::Headless h({.fps = 60});
+    Engine& e = h.engine();
+    // A shelf hit from below: a ball thrown up stops under it.
+    Object* shelf = e.create("shelf");
+    shelf->add<EdgeCollider2D>()->setPoints({{-3, 2}, {-1, 2}, {1, 2}, {3, 2}});
+    Object* up = ball(e, "up", {0, 0}, 0.3f);
+    up->get<Rigidbody2D>()->setGravityScale(0);
+    up->get<Rigidbody2D>()->setVelocity({0, 6});
+    // A closed box of edges: a ball inside stays inside.
+    Object* cage = e.create("cage");
+    cage->setPosition({10, 0, 0});
+    auto* loop = cage->add<EdgeCollider2D>();
+    loop->setPoints({{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}});
+    Object* inside = ball(e, "inside", {10, 0}, 0.2f);
+    inside->get<Rigidbody2D>()->setVelocity({5, 7});
+    h.seconds(2);
+    EXPECT_LT(up->position().y, 2.0f);
+    EXPECT_LT(std::abs(inside->position().x - 10), 1.0f);
+    EXPECT_LT(std::abs(inside->position().y), 1.0f);
+    // A ray from above and one from below both meet the shelf.
+    auto& phys = e.system<Physics2D>();
+    EXPECT_TRUE(phys.raycast({0, 4}, {0, -1}, 3));
+    EXPECT_TRUE(phys.raycast({2, 1.5f}, {0, 1}, 1));
+    EXPECT_EQ(h.errors(), "");
+}

@@ -288,3 +288,55 @@ TEST(Mask, InsideShowsOnlyUnderMarksAndScopeLimitsMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Marks stamped once for good: their objects go, the dust they took stays gone, also through a
+// rebuild caused by an ordinary mark moving; a frame then scans only the marks still alive.
+TEST(Mask, MarksStampedOnceStayAfterTheirObjectsGo) {
+    testkit::Headless h({.width = 200, .height = 200});
+    eng::Engine& e = h.engine();
+    eng::Object* camObj = e.create("Main Camera");
+    camObj->setPosition({0, 0, -10});
+    camObj->add<eng::Camera>()->setOrthographicSize(1);
+    eng::Object* dustObj = e.create("dust");
+    auto* dust = dustObj->add<eng::SpriteRenderer>();
+    dust->setSprite(eng::Sprite::fromTexture(eng::Texture::create(200, 200, eng::Color(0.5f, 0.3f, 0.1f))));
+    dust->setMaskInteraction(eng::MaskInteraction::VisibleOutsideMask);
+    h.frames(1);
+    for (int i = 0; i < 40; ++i) {
+        eng::Object* m = e.create("rub", dustObj);
+        m->setLocalPosition({-0.8f + 0.04f * float(i), 0.5f, 0});
+        auto* mk = m->add<eng::MaskMark>();
+        mk->setRadius(0.2f);
+        mk->setSoftness(0);
+        mk->setStampOnce(true);
+        h.frames(1);
+    }
+    h.frames(3);
+    EXPECT_TRUE(e.findComponents<eng::MaskMark>().empty());
+    float rubbed = dust->maskedFraction();
+    EXPECT_GT(rubbed, 0.1f);
+    // An ordinary mark comes and goes: the rebuilds keep what was rubbed for good.
+    eng::Object* finger = e.create("finger", dustObj);
+    finger->setLocalPosition({0, -0.5f, 0});
+    auto* fm = finger->add<eng::MaskMark>();
+    fm->setRadius(0.2f);
+    fm->setSoftness(0);
+    h.frames(1);
+    EXPECT_GT(dust->maskedFraction(), rubbed + 0.01f);
+    finger->setLocalPosition({0.3f, -0.5f, 0});
+    h.frames(1);
+    e.destroy(finger);
+    h.frames(2);
+    EXPECT_NEAR(dust->maskedFraction(), rubbed, 0.002f);
+    // A mark outside every picture goes too.
+    eng::Object* far = e.create("far");
+    far->setPosition({50, 50, 0});
+    far->add<eng::MaskMark>()->setStampOnce(true);
+    h.frames(5);
+    EXPECT_TRUE(e.findComponents<eng::MaskMark>().empty());
+    EXPECT_EQ(h.errors(), "");
+}
+
+}  // namespace

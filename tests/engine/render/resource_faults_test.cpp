@@ -38,6 +38,11 @@ TEST(ResourcePicture, AHugeHeaderIsRefusedBeforeDecoding) {
     testkit::Headless h({.resourcesDir = dir.path()});
     EXPECT_EQ(Texture::load(h.engine(), "Pictures/huge"), nullptr);
     EXPECT_TRUE(h.log().contains("100000x100000", LogLevel::Warning)) << h.errors();
+    // Asked for again (the next visit of its scene), and a missing one twice: one line each.
+    EXPECT_EQ(Texture::load(h.engine(), "Pictures/huge"), nullptr);
+    EXPECT_EQ(Texture::load(h.engine(), "Pictures/none"), nullptr);
+    EXPECT_EQ(Texture::load(h.engine(), "Pictures/none"), nullptr);
+    EXPECT_EQ(h.log().count(LogLevel::Warning), 2);
 }
 
 bool drawsSomething(const RenderedText* r) {
