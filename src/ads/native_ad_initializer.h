@@ -44,6 +44,9 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    // What it waits for (a loaded ad, the loading screen letting it show, an interstitial) changes
+    // only in frames that run anyway (the ads module and the loading screen's tweens keep them).
+    bool wantsFrames() const override { return false; }
 
 private:
     void HandleNativeAdLoaded(std::shared_ptr<eng::NativeAd> ad);

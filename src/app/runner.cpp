@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/display.h"
 #include "engine/core/folder_lock.h"
+#include "engine/core/frame_loop.h"
 #include "engine/render/renderer.h"
 #include "engine/input/input.h"
 #include "engine/input/script.h"
@@ -117,7 +119,7 @@ int run(const Options& options, std::vector<eng::SceneInfo> buildList) {
         if (!o.engine.headless && !display.visible())
             std::fprintf(stderr, "playdesk: no display: running without a window (--headless --seconds N for automation)\n");
         engine.system<eng::Renderer>();  // every frame is drawn, even before anything shows
-        engine.system<eng::Audio>();  // the sound device opens before the first scene plays
+        engine.system<eng::Audio>();  // its device opens once the first frame is shown
         auto& input = engine.system<eng::Input>();
         if (!o.inputPath.empty()) script.attach(engine, input);
         for (auto& s : o.screenshots) display.requestScreenshot(s.time, s.path);
@@ -128,8 +130,7 @@ int run(const Options& options, std::vector<eng::SceneInfo> buildList) {
         if (start > GameLoadingScreen::MENU_SCENE) makeLoadingScreen(engine);
 
         const double dt = engine.frameTime();
-        uint64_t last = SDL_GetPerformanceCounter();
-        const double freq = double(SDL_GetPerformanceFrequency());
+        eng::FrameLoop loop(engine, eng::FrameLoop::sdl());
         long frames = 0;
         stopSignal = 0;
         catchStopSignals();
@@ -144,16 +145,16 @@ int run(const Options& options, std::vector<eng::SceneInfo> buildList) {
                 engine.step(dt);
             } else {
                 if (display.minimized()) SDL_WaitEventTimeout(nullptr, 100);  // no busy loop while hidden
-                uint64_t now = SDL_GetPerformanceCounter();
-                double real = double(now - last) / freq;
-                last = now;
-                engine.step(real);
-                // Vsync paces the loop where it works; where it does not, this keeps it to the frame rate.
-                double spent = double(SDL_GetPerformanceCounter() - now) / freq;
-                if (spent < dt) SDL_Delay(uint32_t((dt - spent) * 1000.0));
+                // A run for a given time ends on time, even while asleep.
+                if (o.seconds >= 0) loop.setMaxSleep(std::clamp(o.seconds - engine.time().unscaledTime, 0.0, 1.0));
+                loop.runFrame();
             }
             ++frames;
         }
+        if (!o.engine.headless)
+            engine.log().info("Frames: " + std::to_string(loop.frames()) + " stepped, " +
+                              std::to_string(engine.system<eng::Renderer>().presentedFrames()) + " drawn, " +
+                              std::to_string(int(loop.sleptSeconds() * 1000)) + " ms asleep");
     }
     SDL_Quit();
     return 0;

@@ -17,6 +17,7 @@ public:
 
     void awake() override;
     void update() override;
+    bool wantsFrames() const override { return isPlay; }
 };
 
 class AutoDestroyAudio : public eng::Copyable<AutoDestroyAudio> {

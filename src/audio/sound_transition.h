@@ -17,6 +17,7 @@ public:
 
     void start() override;
     void update() override;
+    bool wantsFrames() const override { return isInit; }
     void remapRefs(const eng::CopyMap& m) override { m.remap(soundSource); }
 
 private:

@@ -93,4 +93,5 @@ public:
     void onPointerUp2D(const eng::PointerEvent2D&) override { onColliderRelease(); }
     void awake() override;
     void update() override;
+    bool wantsFrames() const override { return pressed || istouching; }
 };

@@ -40,6 +40,8 @@ public:
     void dispatch(int fingerId, eng::Vec2 position, eng::TouchPhase phase);
 
     void update() override;
+    // Answers touches only.
+    bool wantsFrames() const override { return false; }
     void onDestroy() override;
 
 private:

@@ -27,5 +27,7 @@ public:
 
     void awake() override;
     void update() override;
+    // Answers touches only.
+    bool wantsFrames() const override { return false; }
     void onDestroy() override;
 };

@@ -5,8 +5,10 @@
 //   Startup/FirstFrame   engine start to the first drawn frame of the start scene
 //   Startup/MenuCold     the menu's first build in a run (the run's long-lived parts come to life)
 //   Tour/PeakMemory      peak resident memory of a child process touring every scene
+//   Scene/<name>/1080p, /1440p  the scene's whole frame drawn at 1920x1080 and 2560x1440
 //   MenuIdle/CpuPerSecond  CPU time per second of the game showing the menu in a window
 //                        (needs a display: tools/bench runs it under Xvfb when there is none)
+//   WindowIdle/<name>    the same for every scene of the build list, left alone for 10 s
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -157,6 +159,36 @@ void sceneCosts(benchmark::State& state, int index) {
         // A scene the script left (a game that ends, the start scene that opens the menu): when.
         if (left >= 0) state.counters["left_after_s"] = double(left) / kFps;
         state.counters["objects"] = double(e.liveObjectCount());
+    }
+}
+
+// The scene's whole frame at a larger screen: built there (after the menu), played a second with
+// the scripted child, then drawn whole every few frames.
+void bigScreenDraw(benchmark::State& state, int index, int w, int hgt) {
+    for (auto _ : state) {
+        testkit::Headless h({.fps = kFps, .width = w, .height = hgt});
+        auto& e = h.engine();
+        e.setBuildList(app::buildList());
+        auto& renderer = e.system<eng::Renderer>();
+        if (index != kStart) {
+            e.loadSceneNow(kMenu);
+            h.seconds(1);
+        }
+        e.loadSceneNow(index);
+        ScriptedChild child(h, index != kMenu);
+        std::vector<double> draw;
+        for (int f = 0; f < 2 * kFps; ++f) {
+            child.beforeFrame(f);
+            h.frames(1);
+            if (f >= kFps && f % 6 == 0) {
+                auto t = Clock::now();
+                renderer.drawFrame(true);
+                draw.push_back(msSince(t));
+            }
+        }
+        child.release();
+        state.counters["draw_median_ms"] = percentile(draw, 0.5);
+        state.counters["draw_p99_ms"] = percentile(draw, 0.99);
     }
 }
 
@@ -324,7 +356,7 @@ void TourPeakMemory(benchmark::State& state) {
 // run, so that start-up is left out. `renderer`: SDL's choice (a GPU, or under Xvfb OpenGL drawn
 // in software by Mesa), or SDL's software renderer straight into the window (the game then draws
 // with its own rasterizer).
-void menuIdleCpu(benchmark::State& state, const std::string& renderer) {
+void windowIdleCpu(benchmark::State& state, const std::string& renderer, const std::string& scene) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         state.SkipWithError("no display (run it under xvfb-run; tools/bench does)");
@@ -337,7 +369,7 @@ void menuIdleCpu(benchmark::State& state, const std::string& renderer) {
         if (!renderer.empty()) env.push_back("SDL_RENDER_DRIVER=" + renderer);
         // Else SDL may show a software renderer's frames through OpenGL (Mesa's threads under Xvfb).
         if (renderer == "software") env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
-        return runChild({PLAYDESK_EXECUTABLE, "--scene", "Menu", "--seconds", std::to_string(seconds), "--size",
+        return runChild({PLAYDESK_EXECUTABLE, "--scene", scene, "--seconds", std::to_string(seconds), "--size",
                          "1280x720", "--data-dir", data.path(), "--resources", PLAYDESK_RESOURCES_DIR},
                         env, {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"}, log);
     };
@@ -353,12 +385,19 @@ void menuIdleCpu(benchmark::State& state, const std::string& renderer) {
     // The game's own line about its window, for the report.
     if (FILE* f = std::fopen(log.c_str(), "r")) {
         char line[512];
-        while (std::fgets(line, sizeof line, f))
-            if (std::string l = line; l.find("Display: ") != std::string::npos) {
+        long stepped = -1, drawn = -1;
+        while (std::fgets(line, sizeof line, f)) {
+            std::string l = line;
+            if (l.find("Display: ") != std::string::npos) {
                 size_t from = l.find("Display: ") + 9, to = l.find_last_not_of("\r\n") + 1;
                 state.SetLabel(l.substr(from, to > from ? to - from : 0));
-                break;
             }
+            // "Frames: N stepped, M drawn, ...": how many of the long run's frames were drawn.
+            if (size_t at = l.find("Frames: "); at != std::string::npos)
+                std::sscanf(l.c_str() + at, "Frames: %ld stepped, %ld drawn", &stepped, &drawn);
+        }
+        if (stepped >= 0) state.counters["frames_stepped"] = double(stepped);
+        if (drawn >= 0) state.counters["frames_drawn"] = double(drawn);
         std::fclose(f);
     }
     double cpu = (longRun.userS + longRun.systemS) - (shortRun.userS + shortRun.systemS);
@@ -374,21 +413,35 @@ int registerAll() {
         return 0;
     }
     auto list = app::buildList();
-    for (size_t i = 0; i < list.size(); ++i)
+    for (size_t i = 0; i < list.size(); ++i) {
         benchmark::RegisterBenchmark(("Scene/" + list[i].name).c_str(),
                                      [i](benchmark::State& s) { sceneCosts(s, int(i)); })
             ->Iterations(1)
             ->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark(("Scene/" + list[i].name + "/1080p").c_str(),
+                                     [i](benchmark::State& s) { bigScreenDraw(s, int(i), 1920, 1080); })
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark(("Scene/" + list[i].name + "/1440p").c_str(),
+                                     [i](benchmark::State& s) { bigScreenDraw(s, int(i), 2560, 1440); })
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+    }
     benchmark::RegisterBenchmark("Startup/FirstFrame", StartupFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Startup/MenuCold", StartupMenuCold)->Iterations(5)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Tour/PeakMemory", TourPeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark("MenuIdle/CpuPerSecond", [](benchmark::State& s) { menuIdleCpu(s, ""); })
+    benchmark::RegisterBenchmark("MenuIdle/CpuPerSecond", [](benchmark::State& s) { windowIdleCpu(s, "", "Menu"); })
         ->Iterations(1)
         ->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("MenuIdle/CpuPerSecondSoftwareRenderer",
-                                 [](benchmark::State& s) { menuIdleCpu(s, "software"); })
+                                 [](benchmark::State& s) { windowIdleCpu(s, "software", "Menu"); })
         ->Iterations(1)
         ->Unit(benchmark::kSecond);
+    for (const auto& info : list)
+        benchmark::RegisterBenchmark(("WindowIdle/" + info.name).c_str(),
+                                     [name = info.name](benchmark::State& s) { windowIdleCpu(s, "", name); })
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
     return 0;
 }
 

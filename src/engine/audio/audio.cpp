@@ -16,7 +16,9 @@ constexpr size_t kFrameBytes = 2 * sizeof(float);
 Audio::Audio(Engine& e) : engine_(e), cache_(std::make_shared<ClipCache>(e.log())) {
     clockStart_ = e.time().unscaledTime;
     SDL_AddEventWatch(&Audio::watchAppEvents, this);
-    if (!e.config().headless) openDevice();
+    // The device opens after the first frame is shown: probing for a sound card (that may not be
+    // there) takes about a tenth of a second.
+    deviceWanted_ = !e.config().headless;
 }
 
 Audio::~Audio() {
@@ -144,7 +146,13 @@ void Audio::deliver(const float* block, int frames) {
     }
 }
 
+void Audio::idleSkipped(double seconds) { clockStart_ += seconds; }
+
 void Audio::phase(Phase p) {
+    if (p == Phase::FrameEnd && deviceWanted_) {
+        deviceWanted_ = false;
+        openDevice();
+    }
     if (p != Phase::FrameStart) return;
     double now = engine_.time().unscaledTime - clockStart_;
     int64_t target = std::llround(now * audio::kOutputRate);

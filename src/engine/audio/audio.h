@@ -61,6 +61,10 @@ public:
     void mix(int frames, float* out);
 
     void phase(Phase p) override;
+    // Playing sources need every frame (their state follows the clock); none: nothing.
+    double secondsUntilDue() const override { return sources_.empty() ? std::numeric_limits<double>::infinity() : 0; }
+    // Nothing played in the span: the clock's samples are not rendered.
+    void idleSkipped(double seconds) override;
 
 private:
     friend class AudioSource;
@@ -84,6 +88,7 @@ private:
     std::vector<float> capture_;
     SDL_AudioDeviceID device_ = 0;
     bool audioInit_ = false;
+    bool deviceWanted_ = false;  // to be opened at the end of the first frame
     bool devicePaused_ = true;
 };
 

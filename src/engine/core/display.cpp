@@ -2,9 +2,35 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "engine/input/input.h"
 
 namespace eng {
+
+namespace {
+
+// The GL_RENDERER string of an OpenGL renderer just made (its context is current); empty otherwise.
+std::string glRendererString(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::string_view(info.name).rfind("opengl", 0) != 0) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString || !SDL_GL_GetCurrentContext()) return {};
+    const unsigned char* s = getString(0x1F01);  // GL_RENDERER
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+}
+
+}  // namespace
+
+bool Display::isSoftwareGl(std::string_view glRenderer) {
+    std::string s(glRenderer);
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (s.find(name) != std::string::npos) return true;
+    return false;
+}
 
 Display::~Display() {
     rendererLife_->alive = false;
@@ -50,12 +76,26 @@ bool Display::open(const std::string& title) {
     } else {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     }
+    std::string why;
+    if (renderer_) {
+        // OpenGL drawn in software costs several times the CPU and memory of our own rasterizer.
+        std::string gl = glRendererString(renderer_);
+        if (isSoftwareGl(gl)) {
+            why = " (OpenGL is drawn in software: " + gl + ")";
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+        }
+    }
     if (renderer_) {
         SDL_RendererInfo ri{};
         SDL_GetRendererInfo(renderer_, &ri);
         vsync_ = (ri.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     }
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        // Else SDL would show the window's surface through an OpenGL texture.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer_) {
         engine_.log().error(std::string("Cannot create a renderer: ") + SDL_GetError());
         return false;
@@ -65,10 +105,34 @@ bool Display::open(const std::string& title) {
     engine_.setScreenSize(w, h);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
+    softwareRenderer_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     engine_.log().info(std::string("Display: ") + (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?") +
-                       " video, " + (info.name ? info.name : "?") + " renderer, " + std::to_string(w) + "x" + std::to_string(h));
+                       " video, " + (info.name ? info.name : "?") + " renderer, drawn by " +
+                       (softwareRenderer_ ? "our rasterizer" : "the SDL renderer") + why + ", " + std::to_string(w) +
+                       "x" + std::to_string(h));
     float ddpi = 0;
     if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) engine_.setScreenDpi(ddpi);
+    return true;
+}
+
+bool Display::resizeHeadless(int w, int h) {
+    if (!headless()) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
+    if (!r) {
+        if (s) SDL_FreeSurface(s);
+        engine_.log().error(std::string("Cannot resize the offscreen surface: ") + SDL_GetError());
+        return false;
+    }
+    // Textures made on the old renderer go with it.
+    rendererLife_->alive = false;
+    rendererLife_ = std::make_shared<Lifetime>();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    renderer_ = r;
+    surface_ = s;
+    engine_.setScreenSize(s->w, s->h);
+    exposed_ = true;
     return true;
 }
 
@@ -89,6 +153,10 @@ void Display::pump() {
                 if (ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
                     ev.window.event == SDL_WINDOWEVENT_MAXIMIZED)
                     minimized_ = false;
+                if (ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    ev.window.event == SDL_WINDOWEVENT_MAXIMIZED || ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    exposed_ = true;
                 if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     int w = 0, h = 0;
                     SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -107,6 +175,12 @@ void Display::pump() {
                 break;
         }
     }
+}
+
+double Display::secondsUntilDue() const {
+    double due = std::numeric_limits<double>::infinity();
+    for (auto& s : shots_) due = std::min(due, std::max(0.0, s.first - engine_.time().unscaledTime));
+    return due;
 }
 
 bool Display::screenshotDue() const {
@@ -150,7 +224,8 @@ void Display::phase(Phase p) {
             ++i;
         }
     }
-    if (!headless() && renderer_) SDL_RenderPresent(renderer_);
+    if (!headless() && renderer_ && presentRequested_) SDL_RenderPresent(renderer_);
+    presentRequested_ = false;
 }
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,7 +31,24 @@ public:
     SDL_Surface* surface() const { return surface_; }
     bool minimized() const { return minimized_; }
     bool vsync() const { return vsync_; }
+    // Whether the SDL renderer is the software one (frames then drawn by our rasterizer and shown
+    // through the window's surface).
+    bool softwareRenderer() const { return softwareRenderer_; }
+    // An OpenGL renderer string that names a software rasterizer (Mesa's llvmpipe, softpipe, swrast).
+    static bool isSoftwareGl(std::string_view glRenderer);
+    // The window's pixels may be lost (shown, exposed, resized): the next frame is drawn whole.
+    // Reading clears it.
+    bool takeExposed() {
+        bool e = exposed_;
+        exposed_ = false;
+        return e;
+    }
+    // The drawing module asks for the SDL renderer's present at this frame's end (frames with no
+    // change are not presented; frames shown through the window's surface present themselves).
+    void requestPresent() { presentRequested_ = true; }
     void toggleFullscreen();
+    // Headless: a new offscreen surface of this size, as a window resized to it (tests).
+    bool resizeHeadless(int w, int h);
     // Saves the frame drawn at (or first after) unscaled time `t` as PNG.
     void requestScreenshot(double t, std::string path);
     // Saves what the renderer holds now (after the drawing module brings it up to date).
@@ -42,6 +60,7 @@ public:
     bool screenshotDue() const;
 
     void phase(Phase p) override;
+    double secondsUntilDue() const override;
 
 private:
     void pump();
@@ -51,6 +70,9 @@ private:
     SDL_Surface* surface_ = nullptr;
     bool minimized_ = false;
     bool vsync_ = false;
+    bool softwareRenderer_ = false;
+    bool exposed_ = true;
+    bool presentRequested_ = false;
     bool videoInit_ = false;
     bool noScreen_ = false;
     std::vector<std::pair<double, std::string>> shots_;

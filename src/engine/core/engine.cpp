@@ -4,6 +4,9 @@
 #include <chrono>
 #include <random>
 #include <filesystem>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace eng {
 
@@ -28,6 +31,12 @@ Engine::Engine(EngineConfig config)
       prefs_(log_),
       resources_(log_),
       random_(seed_) {
+#if defined(__GLIBC__)
+    // Pictures and sounds are large blocks that come and go with scenes: a fixed threshold keeps them
+    // mapped on their own and given back when freed, instead of glibc raising it after the first
+    // free and keeping the next scene's in a heap that never shrinks.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     setScreenSize(config_.width, config_.height);
     log_.setEcho(config_.echoLog);
     resources_.setRoot(config_.resourcesDir);
@@ -568,6 +577,71 @@ void Engine::step(double dtIn) {
     }
     prefs_.saveWhenDue(time_.unscaledTime);
     runPhase(Phase::FrameEnd);
+}
+
+double Engine::secondsUntilDue(std::string* why) const {
+    auto say = [&](std::string w) {
+        if (why) *why = std::move(w);
+    };
+    if (!pendingStart_.empty() || !pendingWake_.empty() || pendingScene_ >= 0 || asyncLoad_ || !destroyQueue_.empty() ||
+        !componentDestroyQueue_.empty()) {
+        say("scene work");
+        return 0;
+    }
+    constexpr double never = std::numeric_limits<double>::infinity();
+    // Scaled deadlines in unscaled seconds from now.
+    auto scaled = [&](double at) {
+        if (time_.timeScale <= 0) return never;
+        return std::max(0.0, (at - time_.time) / time_.timeScale);
+    };
+    double due = never;
+    auto consider = [&](double d, const std::string& what) {
+        if (d < due) {
+            due = d;
+            say(what);
+        }
+    };
+    for (auto& d : delayedDestroys_) consider(scaled(d.due), "a delayed destroy");
+    for (auto& e : routines_) {
+        if (e->stopped) continue;
+        const RoutineWait& w = e->routine.handle().promise().wait;
+        switch (w.kind) {
+            case RoutineWait::Kind::Seconds: consider(scaled(e->deadline), "routine '" + e->name + "'"); break;
+            case RoutineWait::Kind::RealSeconds:
+                consider(std::max(0.0, e->deadline - time_.unscaledTime), "routine '" + e->name + "'");
+                break;
+            case RoutineWait::Kind::Routine: break;  // wakes with the other one
+            default: consider(0, "routine '" + e->name + "'"); break;
+        }
+        if (due <= 0) return 0;
+    }
+    for (auto& i : invokes_)
+        if (!i.cancelled) consider(scaled(i.due), "delayed call '" + i.name + "'");
+    if (due <= 0) return 0;
+    for (auto& o : objects_) {
+        if (o->template_ || o->destroying_ || !o->activeInHierarchy()) continue;
+        for (auto& c : o->components_) {
+            if (!c->enabled_ || !c->started_ || c->destroying_ || c->hasNoSteps()) continue;
+            bool wants = true;
+            try {
+                wants = c->wantsFrames();
+            } catch (...) {
+            }
+            if (wants) {
+                say(c->describe());
+                return 0;
+            }
+        }
+    }
+    for (auto& [type, sys] : systems_) consider(sys->secondsUntilDue(), type.name());
+    return due;
+}
+
+void Engine::skipIdleTime(double seconds) {
+    if (!(seconds > 0)) return;
+    time_.unscaledTime += seconds;
+    time_.time += seconds * time_.timeScale;
+    for (auto& [t, s] : systems_) s->idleSkipped(seconds);
 }
 
 void Engine::stepFrames(int n) {

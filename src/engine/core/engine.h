@@ -2,6 +2,7 @@
 // The engine: objects, the frame life cycle, time, scenes, routines, delayed calls and services.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,10 @@ public:
     // Before a scene's objects are destroyed, and after the new one is built.
     virtual void sceneUnloading() {}
     virtual void sceneLoaded() {}
+    // Unscaled seconds until the module has work (0: every frame now; infinity: nothing until input).
+    virtual double secondsUntilDue() const { return std::numeric_limits<double>::infinity(); }
+    // The engine's clock jumped over `seconds` in which nothing was due (the windowed loop slept).
+    virtual void idleSkipped(double /*seconds*/) {}
 };
 
 struct SceneInfo {
@@ -161,6 +166,13 @@ public:
     void stepFrames(int n);
     void stepSeconds(double s);
     double frameTime() const { return 1.0 / double(config_.fps > 0 ? config_.fps : 60); }
+    // Unscaled seconds until something is due: a component with work, a routine, a delayed call or
+    // destroy, a module's work (tweens, sounds, physics, input). 0: the next frame; infinity: nothing
+    // until input comes. `why` names what is due first.
+    double secondsUntilDue(std::string* why = nullptr) const;
+    // Moves the clock on by `seconds` in which nothing was due, without a frame (the windowed loop
+    // after a sleep).
+    void skipIdleTime(double seconds);
     void requestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
 

@@ -119,10 +119,17 @@ public:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void fixedUpdate() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    virtual void fixedUpdate() { noSteps_ |= 1; }
+    virtual void update() { noSteps_ |= 2; }
+    virtual void lateUpdate() { noSteps_ |= 4; }
     virtual void onDisable() {}
+    // Whether its steps have work now or soon, besides answering input and what the engine knows
+    // is due (routines, delayed calls, tweens, sounds, physics). The windowed loop sleeps while
+    // nothing has work; a component that overrides fixedUpdate, update or lateUpdate counts as
+    // having work unless it overrides this to say when it has (moving, fading, waiting on a clock).
+    virtual bool wantsFrames() const { return true; }
+    // Its fixedUpdate, update and lateUpdate were all seen to be the empty defaults.
+    bool hasNoSteps() const { return noSteps_ == 7; }
     virtual void onDestroy() {}
 
     // Copies: components that can be copied override these (see Copyable).
@@ -157,6 +164,7 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable delivered and onDisable not yet
     bool destroying_ = false;
+    uint8_t noSteps_ = 0;  // bits of the default (empty) steps that ran
 };
 
 // Opt-in copying for components placed in templates: copies every field, then remaps references.

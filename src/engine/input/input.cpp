@@ -154,6 +154,12 @@ void Input::apply(std::deque<Raw>& deferred, Raw& r) {
     }
 }
 
+double Input::secondsUntilDue() const {
+    bool mouse = mouseHeld_[0] || mouseHeld_[1] || mouseHeld_[2];
+    bool busy = !queue_.empty() || !touches_.empty() || !feeders_.empty() || !held_.empty() || !pressed_.empty() || mouse;
+    return busy ? 0 : std::numeric_limits<double>::infinity();
+}
+
 void Input::phase(Phase p) {
     if (p != Phase::FrameStart) return;
     for (auto& f : feeders_) f();
@@ -184,6 +190,7 @@ void Input::phase(Phase p) {
     }
     queue_ = std::move(deferred);
     updatePointer();
+    if (secondsUntilDue() == 0 && feeders_.empty()) lastActivity_ = engine_.time().unscaledTime;
 }
 
 void Input::updatePointer() {

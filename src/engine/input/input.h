@@ -67,6 +67,10 @@ public:
     bool backPressed() const { return keyPressed("escape") || keyPressed("ac back"); }
 
     void phase(Phase p) override;
+    // While anything is queued, held or scripted.
+    double secondsUntilDue() const override;
+    // Unscaled time of the last frame with input coming or held (-1: none yet).
+    double lastActivity() const { return lastActivity_; }
 
 private:
     struct Raw {
@@ -92,6 +96,7 @@ private:
     Vec2 pointerPos_;
     std::set<std::string> pressed_, held_;
     std::vector<std::string> pressedOrder_;
+    double lastActivity_ = -1;
 };
 
 }  // namespace eng

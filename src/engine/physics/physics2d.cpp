@@ -227,6 +227,12 @@ bool Physics2D::shouldCollide(b2Fixture* a, b2Fixture* b) const {
     return layersCollide(ca->collider->object().layer, cb->collider->object().layer);
 }
 
+double Physics2D::secondsUntilDue() const {
+    for (auto& b : bodies_)
+        if (b->body && b->body->GetType() != b2_staticBody && b->body->IsAwake() && b->body->IsEnabled()) return 0;
+    return std::numeric_limits<double>::infinity();
+}
+
 int Physics2D::bodyCount() const { return world_->GetBodyCount() - 1; }
 
 // ---- registration ----

@@ -104,6 +104,8 @@ public:
     b2World& world() { return *world_; }
 
     void phase(Phase p) override;
+    // While a body is awake.
+    double secondsUntilDue() const override;
 
 private:
     friend class Collider2D;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace eng::raster {
 
@@ -59,6 +60,35 @@ inline void sampleNearest(const Tex& t, float u, float v, int out[4]) {
     out[0] = s[0], out[1] = s[1], out[2] = s[2], out[3] = s[3];
 }
 
+// Two channels of a texel in 32-bit lanes of one word (red and blue, or green and alpha), so that
+// the weighted sums of a bilinear sample are made two channels at a time, with the same integers.
+inline uint64_t lanesRB(uint32_t t) { return uint64_t(t & 0xffu) | (uint64_t(t & 0xff0000u) << 16); }
+inline uint64_t lanesGA(uint32_t t) { return uint64_t((t >> 8) & 0xffu) | (uint64_t((t >> 24) & 0xffu) << 32); }
+
+inline uint32_t texel(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;  // bytes R, G, B, A from the lowest (little endian)
+}
+
+// (top * (256 - ay) + bot * ay) >> 16 per channel, top and bottom blended by ax the same way.
+inline void blendTexels(const uint8_t* p00, const uint8_t* p10, const uint8_t* p01, const uint8_t* p11, int ax, int ay,
+                        int out[4]) {
+    if constexpr (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+        uint32_t a = texel(p00), b = texel(p10), c = texel(p01), d = texel(p11);
+        uint64_t wx0 = uint64_t(256 - ax), wx1 = uint64_t(ax), wy0 = uint64_t(256 - ay), wy1 = uint64_t(ay);
+        uint64_t rb = (lanesRB(a) * wx0 + lanesRB(b) * wx1) * wy0 + (lanesRB(c) * wx0 + lanesRB(d) * wx1) * wy1;
+        uint64_t ga = (lanesGA(a) * wx0 + lanesGA(b) * wx1) * wy0 + (lanesGA(c) * wx0 + lanesGA(d) * wx1) * wy1;
+        out[0] = int((rb & 0xffffffffu) >> 16), out[2] = int(rb >> 48);
+        out[1] = int((ga & 0xffffffffu) >> 16), out[3] = int(ga >> 48);
+    } else {
+        for (int k = 0; k < 4; ++k) {
+            int top = p00[k] * (256 - ax) + p10[k] * ax, bot = p01[k] * (256 - ax) + p11[k] * ax;
+            out[k] = (top * (256 - ay) + bot * ay) >> 16;
+        }
+    }
+}
+
 inline void sampleBilinear(const Tex& t, float u, float v, int out[4]) {
     float fx = u * float(t.w) - 0.5f, fy = v * float(t.h) - 0.5f;
     int x0 = ifloor(fx), y0 = ifloor(fy);
@@ -69,14 +99,42 @@ inline void sampleBilinear(const Tex& t, float u, float v, int out[4]) {
     const uint8_t* p10 = t.px + (size_t(ya) * size_t(t.w) + size_t(xb)) * 4;
     const uint8_t* p01 = t.px + (size_t(yb) * size_t(t.w) + size_t(xa)) * 4;
     const uint8_t* p11 = t.px + (size_t(yb) * size_t(t.w) + size_t(xb)) * 4;
-    for (int c = 0; c < 4; ++c) {
-        int top = p00[c] * (256 - ax) + p10[c] * ax, bot = p01[c] * (256 - ax) + p11[c] * ax;
-        out[c] = (top * (256 - ay) + bot * ay) >> 16;
-    }
+    blendTexels(p00, p10, p01, p11, ax, ay, out);
+}
+
+// The vertical half of a bilinear sample, fixed along an upright span (v does not change).
+struct BilinearRow {
+    const uint8_t* r0;
+    const uint8_t* r1;
+    int ay;
+};
+
+inline BilinearRow bilinearRow(const Tex& t, float v) {
+    float fy = v * float(t.h) - 0.5f;
+    int y0 = ifloor(fy);
+    int ay = int((fy - float(y0)) * 256);
+    int ya = wrapIndex(y0, t.h, t.repeat), yb = wrapIndex(y0 + 1, t.h, t.repeat);
+    return {t.px + size_t(ya) * size_t(t.w) * 4, t.px + size_t(yb) * size_t(t.w) * 4, ay};
+}
+
+// sampleBilinear with its row part done once per span: the same arithmetic, so the same values.
+inline void sampleBilinearIn(const Tex& t, const BilinearRow& r, float u, int out[4]) {
+    float fx = u * float(t.w) - 0.5f;
+    int x0 = ifloor(fx);
+    int ax = int((fx - float(x0)) * 256);
+    int xa = wrapIndex(x0, t.w, t.repeat), xb = wrapIndex(x0 + 1, t.w, t.repeat);
+    const uint8_t* p00 = r.r0 + size_t(xa) * 4;
+    const uint8_t* p10 = r.r0 + size_t(xb) * 4;
+    const uint8_t* p01 = r.r1 + size_t(xa) * 4;
+    const uint8_t* p11 = r.r1 + size_t(xb) * 4;
+    blendTexels(p00, p10, p01, p11, ax, r.ay, out);
 }
 
 template <bool Textured, bool Bilinear, bool FlatColor, Blend B>
-void triangle(Target& t, const Tex& tex, const SDL_Vertex* a, const SDL_Vertex* b, const SDL_Vertex* c) {
+void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex* b, const SDL_Vertex* c) {
+    // A local copy: the pixel stores (bytes, which may alias anything) would otherwise make every
+    // pixel read the texture's fields again.
+    const Tex tex = texIn;
     P p[3] = {{a->position.x, a->position.y}, {b->position.x, b->position.y}, {c->position.x, c->position.y}};
     float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
     if (std::fabs(area) < 1e-9f) return;
@@ -101,6 +159,13 @@ void triangle(Target& t, const Tex& tex, const SDL_Vertex* a, const SDL_Vertex* 
     int y0 = std::max(t.clip.y, int(std::ceil(s[0].y - 0.5f)));
     int y1 = std::min(t.clip.y + t.clip.h, int(std::ceil(s[2].y - 0.5f)));
     int cx0 = t.clip.x, cx1 = t.clip.x + t.clip.w;
+    int sx0 = cx0, sx1 = cx1;
+    if (t.scissored) {
+        y0 = std::max(y0, t.scissor.y);
+        y1 = std::min(y1, t.scissor.y + t.scissor.h);
+        sx0 = std::max(sx0, t.scissor.x);
+        sx1 = std::min(sx1, t.scissor.x + t.scissor.w);
+    }
     for (int y = y0; y < y1; ++y) {
         float yc = float(y) + 0.5f;
         float xa = edgeX(s[0], s[2], yc);
@@ -108,7 +173,9 @@ void triangle(Target& t, const Tex& tex, const SDL_Vertex* a, const SDL_Vertex* 
         if (xa > xb) std::swap(xa, xb);
         int x0 = std::max(cx0, int(std::ceil(xa - 0.5f)));
         int x1 = std::min(cx1, int(std::ceil(xb - 0.5f)));
-        if (x0 >= x1) continue;
+        int xs = std::max(x0, sx0);
+        x1 = std::min(x1, sx1);
+        if (xs >= x1) continue;
         float dxs = float(x0) + 0.5f - p[0].x, dys = yc - p[0].y;
         float u = 0, v = 0, du = 0, dv = 0;
         if (Textured) {
@@ -122,7 +189,6 @@ void triangle(Target& t, const Tex& tex, const SDL_Vertex* a, const SDL_Vertex* 
             cb = pb.f0 + pb.dx * dxs + pb.dy * dys;
             ca = pa.f0 + pa.dx * dxs + pa.dy * dys;
         }
-        uint8_t* d = t.pixels + size_t(y) * size_t(t.pitch) + size_t(x0) * 4;
         // Upright pictures keep one texture row along the span.
         const uint8_t* row = nullptr;
         float uw = u * float(tex.w), duw = du * float(tex.w);
@@ -130,7 +196,30 @@ void triangle(Target& t, const Tex& tex, const SDL_Vertex* a, const SDL_Vertex* 
             int ty = wrapIndex(ifloor(v * float(tex.h)), tex.h, tex.repeat);
             row = tex.px + size_t(ty) * size_t(tex.w) * 4;
         }
-        for (int x = x0; x < x1; ++x, d += 4) {
+        const bool bilinearUpright = Textured && Bilinear && dv == 0;
+        BilinearRow brow{};
+        if (bilinearUpright) brow = bilinearRow(tex, v);
+        // Left of the scissor: the same steps as the loop below takes, without writing, so that a
+        // span cut by a changed region's edge gives the same texels and colours as the whole span.
+        for (int x = x0; x < xs; ++x) {
+            if (Textured) {
+                if (row) uw += duw;
+                else u += du, v += dv;
+            }
+            if (!FlatColor) cr += pr.dx, cg += pg.dx, cb += pb.dx, ca += pa.dx;
+        }
+        // Colours that change only from row to row (vertical gradients) are worked out once a span:
+        // stepping by zero leaves them as they are.
+        const bool rowColor = !FlatColor && pr.dx == 0 && pg.dx == 0 && pb.dx == 0 && pa.dx == 0;
+        int rr = 0, rg = 0, rb = 0, ra = 0;
+        if (rowColor) {
+            rr = std::clamp(int(cr), 0, 255), rg = std::clamp(int(cg), 0, 255), rb = std::clamp(int(cb), 0, 255);
+            ra = std::clamp(int(ca), 0, 255);
+        }
+        // White, untinted pictures (most of them) skip the colour multiply: it changes nothing.
+        auto span = [&]<bool Plain>() {
+        uint8_t* d = t.pixels + size_t(y) * size_t(t.pitch) + size_t(xs) * 4;
+        for (int x = xs; x < x1; ++x, d += 4) {
             int s4[4] = {255, 255, 255, 255};
             if (Textured) {
                 if (row) {
@@ -138,21 +227,30 @@ void triangle(Target& t, const Tex& tex, const SDL_Vertex* a, const SDL_Vertex* 
                     s4[0] = q[0], s4[1] = q[1], s4[2] = q[2], s4[3] = q[3];
                     uw += duw;
                 } else if (Bilinear) {
-                    sampleBilinear(tex, u, v, s4);
+                    if (bilinearUpright) sampleBilinearIn(tex, brow, u, s4);
+                    else sampleBilinear(tex, u, v, s4);
+                    u += du, v += dv;
                 } else {
                     sampleNearest(tex, u, v, s4);
+                    u += du, v += dv;
                 }
-                u += du, v += dv;
             }
             int mr, mg, mb, ma;
             if (FlatColor) {
                 mr = fr, mg = fg, mb = fb, ma = fa;
+            } else if (rowColor) {
+                mr = rr, mg = rg, mb = rb, ma = ra;
             } else {
                 mr = std::clamp(int(cr), 0, 255), mg = std::clamp(int(cg), 0, 255), mb = std::clamp(int(cb), 0, 255);
                 ma = std::clamp(int(ca), 0, 255);
                 cr += pr.dx, cg += pg.dx, cb += pb.dx, ca += pa.dx;
             }
-            int r = div255(s4[0] * mr), g = div255(s4[1] * mg), bl = div255(s4[2] * mb), al = div255(s4[3] * ma);
+            int r, g, bl, al;
+            if constexpr (Plain) {
+                r = s4[0], g = s4[1], bl = s4[2], al = s4[3];
+            } else {
+                r = div255(s4[0] * mr), g = div255(s4[1] * mg), bl = div255(s4[2] * mb), al = div255(s4[3] * ma);
+            }
             if (B == Blend::Opaque) {
                 d[0] = uint8_t(r), d[1] = uint8_t(g), d[2] = uint8_t(bl), d[3] = 255;
             } else if (B == Blend::Alpha) {
@@ -190,6 +288,9 @@ void triangle(Target& t, const Tex& tex, const SDL_Vertex* a, const SDL_Vertex* 
                 d[2] = uint8_t(std::min(255, div255(bl * d[2]) + div255(d[2] * ia)));
             }
         }
+        };
+        if (Textured && FlatColor && fr == 255 && fg == 255 && fb == 255 && fa == 255) span.template operator()<true>();
+        else span.template operator()<false>();
     }
 }
 
@@ -269,6 +370,10 @@ void drawTriangles(Target& t, const Texture* texture, const SDL_Vertex* v, const
 void fillRect(Target& t, SDL_Rect r, SDL_Color c) {
     int x0 = std::max(r.x, t.clip.x), y0 = std::max(r.y, t.clip.y);
     int x1 = std::min(r.x + r.w, t.clip.x + t.clip.w), y1 = std::min(r.y + r.h, t.clip.y + t.clip.h);
+    if (t.scissored) {
+        x0 = std::max(x0, t.scissor.x), y0 = std::max(y0, t.scissor.y);
+        x1 = std::min(x1, t.scissor.x + t.scissor.w), y1 = std::min(y1, t.scissor.y + t.scissor.h);
+    }
     for (int y = y0; y < y1; ++y) {
         uint8_t* d = t.pixels + size_t(y) * size_t(t.pitch) + size_t(x0) * 4;
         for (int x = x0; x < x1; ++x, d += 4) d[0] = c.r, d[1] = c.g, d[2] = c.b, d[3] = 255;

@@ -16,6 +16,10 @@ struct Target {
     uint8_t* pixels = nullptr;  // RGBA bytes
     int width = 0, height = 0, pitch = 0;
     SDL_Rect clip{0, 0, 0, 0};
+    // Pixels are written only inside the scissor (a changed region), exactly as a draw with the clip
+    // alone would write them there.
+    bool scissored = false;
+    SDL_Rect scissor{0, 0, 0, 0};
 };
 
 // Triangles of `v` by `idx`, positions in target pixels (origin top left), colours 8-bit, texture

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/camera.h"
 #include "engine/render/raster.h"
@@ -27,6 +28,58 @@ Rect intersect(Rect a, Rect b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
+// 64-bit hash of a frame's recorded bytes (changed frames are found by comparing these).
+struct Hasher {
+    uint64_t h = 1469598103934665603ull;
+    void word(uint64_t w) {
+        h ^= w + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        h *= 1099511628211ull;
+    }
+    void bytes(const void* p, size_t n) {
+        auto* b = static_cast<const unsigned char*>(p);
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, b + i, 8);
+            word(w);
+        }
+        uint64_t rest = 0;
+        std::memcpy(&rest, b + i, n - i);
+        word(rest ^ (uint64_t(n) << 56));
+    }
+    void rect(const SDL_Rect& r) {
+        word((uint64_t(uint32_t(r.x)) << 32) | uint32_t(r.y));
+        word((uint64_t(uint32_t(r.w)) << 32) | uint32_t(r.h));
+    }
+};
+
+SDL_Rect intersectPx(SDL_Rect a, SDL_Rect b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+SDL_Rect unitePx(SDL_Rect a, SDL_Rect b) {
+    if (a.w <= 0 || a.h <= 0) return b;
+    if (b.w <= 0 || b.h <= 0) return a;
+    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool overlapsPx(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
+           b.y < a.y + a.h;
+}
+
+raster::Blend rasterBlend(const DrawBatch& b) {
+    return b.opaque                              ? raster::Blend::Opaque
+           : b.blend == BlendMode::Additive      ? raster::Blend::Add
+           : b.blend == BlendMode::Multiply      ? raster::Blend::Multiply
+                                                 : raster::Blend::Alpha;
+}
+
 }  // namespace
 
 DrawContext::DrawContext(Engine& engine, SDL_Renderer* renderer, std::shared_ptr<Lifetime> rendererLife)
@@ -36,7 +89,13 @@ DrawContext::DrawContext(Engine& engine, SDL_Renderer* renderer, std::shared_ptr
     idx_.reserve(6144);
 }
 
-DrawContext::~DrawContext() { flush(); }
+DrawContext::~DrawContext() = default;
+
+void DrawContext::setTargetSize(int w, int h) {
+    flush();
+    screenW_ = std::max(1, w);
+    screenH_ = std::max(1, h);
+}
 
 void DrawContext::beginCamera(Camera* cam, Rect pr, Vec3 shake) {
     flush();
@@ -90,48 +149,25 @@ void DrawContext::popClip() {
     applyClip();
 }
 
-void DrawContext::setDirectTarget(SDL_Surface* s) {
-    flush();
-    direct_ = s;
-    if (s) {
-        screenW_ = s->w;
-        screenH_ = s->h;
-    }
-}
-
 void DrawContext::applyClip() {
-    if (!renderer_) return;
     Rect c = clips_.empty() ? baseClip_ : clips_.back();
     int x0 = int(std::floor(c.x + 0.5f)), x1 = int(std::floor(c.xMax() + 0.5f));
     int y0 = int(std::floor(c.y + 0.5f)), y1 = int(std::floor(c.yMax() + 0.5f));
     SDL_Rect r{x0, screenH_ - y1, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-    if (direct_) {
-        int cx0 = std::max(0, r.x), cy0 = std::max(0, r.y);
-        int cx1 = std::min(screenW_, r.x + r.w), cy1 = std::min(screenH_, r.y + r.h);
-        directClip_ = {cx0, cy0, std::max(0, cx1 - cx0), std::max(0, cy1 - cy0)};
-        return;
-    }
-    if (r.w == 0 || r.h == 0) r = {-1, -1, 0, 0};  // nothing visible
-    SDL_RenderSetClipRect(renderer_, &r);
+    clip_ = intersectPx(r, {0, 0, screenW_, screenH_});
 }
 
 void DrawContext::fillOpaque(Rect r, Color c) {
     flush();
-    SDL_Color col{byte(c.r), byte(c.g), byte(c.b), 255};
-    SDL_Rect pr{int(std::floor(r.x + 0.5f)), screenH_ - int(std::floor(r.yMax() + 0.5f)), int(std::floor(r.w + 0.5f)),
-                int(std::floor(r.h + 0.5f))};
-    if (direct_) {
-        raster::Target t{static_cast<uint8_t*>(direct_->pixels), direct_->w, direct_->h, direct_->pitch,
-                         {0, 0, direct_->w, direct_->h}};
-        raster::fillRect(t, pr, col);
-        return;
-    }
-    if (!renderer_) return;
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, 255);
-    SDL_RenderFillRect(renderer_, &pr);
-    applyClip();
+    DrawBatch b;
+    b.fill = true;
+    b.fillColor = {byte(c.r), byte(c.g), byte(c.b), 255};
+    b.fillRect = {int(std::floor(r.x + 0.5f)), screenH_ - int(std::floor(r.yMax() + 0.5f)), int(std::floor(r.w + 0.5f)),
+                  int(std::floor(r.h + 0.5f))};
+    b.clip = {0, 0, screenW_, screenH_};
+    b.bounds = intersectPx(b.fillRect, b.clip);
+    b.v0 = int(verts_.size()), b.i0 = int(idx_.size());
+    batches_.push_back(b);
 }
 
 void DrawContext::triangles(Texture* texture, const Vertex* v, int n, const int* idx, int ni, BlendMode blend) {
@@ -144,7 +180,7 @@ void DrawContext::triangles(Texture* texture, const Vertex* v, int n, const int*
         batchBlend_ = blend;
         batchOpaque_ = opaque;
     }
-    int base = int(verts_.size());
+    int base = int(verts_.size()) - batchV0_;
     for (int i = 0; i < n; ++i) {
         const Vertex& s = v[i];
         SDL_Vertex d;
@@ -158,7 +194,7 @@ void DrawContext::triangles(Texture* texture, const Vertex* v, int n, const int*
         int k = idx[i];
         idx_.push_back(base + (k >= 0 && k < n ? k : 0));
     }
-    if (verts_.size() > 60000) flush();
+    if (int(verts_.size()) - batchV0_ > 60000) flush();
 }
 
 void DrawContext::quad(Texture* texture, const Vec3 c[4], float u0, float v0, float u1, float v1, Color color,
@@ -169,37 +205,133 @@ void DrawContext::quad(Texture* texture, const Vec3 c[4], float u0, float v0, fl
 }
 
 void DrawContext::flush() {
-    if (verts_.empty() || !renderer_) {
-        verts_.clear();
-        idx_.clear();
-        return;
+    int vn = int(verts_.size()) - batchV0_, in = int(idx_.size()) - batchI0_;
+    if (vn > 0 && in > 0) {
+        DrawBatch b;
+        b.texture = batchTex_;
+        if (batchTex_) b.textureId = batchTex_->id(), b.textureVersion = batchTex_->version();
+        b.blend = batchBlend_;
+        b.opaque = batchOpaque_;
+        b.clip = clip_;
+        b.v0 = batchV0_, b.vn = vn, b.i0 = batchI0_, b.in = in;
+        if (clip_.w > 0 && clip_.h > 0) {
+            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+            for (int i = batchV0_; i < int(verts_.size()); ++i) {
+                x0 = std::min(x0, verts_[size_t(i)].position.x), x1 = std::max(x1, verts_[size_t(i)].position.x);
+                y0 = std::min(y0, verts_[size_t(i)].position.y), y1 = std::max(y1, verts_[size_t(i)].position.y);
+            }
+            // A pixel more on each side: pixel centres, rounding.
+            x0 = std::max(x0, -1e6f), y0 = std::max(y0, -1e6f), x1 = std::min(x1, 1e6f), y1 = std::min(y1, 1e6f);
+            SDL_Rect r{int(std::floor(x0)) - 1, int(std::floor(y0)) - 1, 0, 0};
+            r.w = int(std::ceil(x1)) + 1 - r.x, r.h = int(std::ceil(y1)) + 1 - r.y;
+            if (x1 >= x0 && y1 >= y0) b.bounds = intersectPx(r, clip_);
+        }
+        batches_.push_back(b);
+    } else {
+        verts_.resize(size_t(batchV0_));
+        idx_.resize(size_t(batchI0_));
     }
-    if (direct_) {
-        raster::Blend b = batchOpaque_ ? raster::Blend::Opaque
-                          : batchBlend_ == BlendMode::Additive ? raster::Blend::Add
-                          : batchBlend_ == BlendMode::Multiply ? raster::Blend::Multiply
-                                                               : raster::Blend::Alpha;
-        raster::Target t{static_cast<uint8_t*>(direct_->pixels), direct_->w, direct_->h, direct_->pitch, directClip_};
-        raster::drawTriangles(t, batchTex_, verts_.data(), idx_.data(), int(idx_.size()), b);
-        ++drawCalls_;
-        triangles_ += int(idx_.size()) / 3;
-        verts_.clear();
-        idx_.clear();
-        return;
+    batchV0_ = int(verts_.size());
+    batchI0_ = int(idx_.size());
+}
+
+void DrawContext::beginItem() {
+    flush();
+    itemB0_ = int(batches_.size());
+}
+
+void DrawContext::endItem() {
+    flush();
+    if (itemB0_ < 0) return;
+    DrawItem item;
+    item.b0 = itemB0_;
+    item.bn = int(batches_.size()) - itemB0_;
+    itemB0_ = -1;
+    if (item.bn == 0) return;
+    Hasher h;
+    for (int k = item.b0; k < item.b0 + item.bn; ++k) {
+        const DrawBatch& b = batches_[size_t(k)];
+        h.word(b.textureId);
+        h.word(b.textureVersion);
+        h.word(uint64_t(b.blend) | uint64_t(b.opaque) << 8 | uint64_t(b.fill) << 9);
+        h.rect(b.clip);
+        if (b.fill) {
+            h.rect(b.fillRect);
+            h.word(uint64_t(b.fillColor.r) | uint64_t(b.fillColor.g) << 8 | uint64_t(b.fillColor.b) << 16);
+        } else {
+            h.bytes(verts_.data() + b.v0, size_t(b.vn) * sizeof(SDL_Vertex));
+            h.bytes(idx_.data() + b.i0, size_t(b.in) * sizeof(int));
+        }
+        item.bounds = unitePx(item.bounds, b.bounds);
     }
-    SDL_Texture* t = batchTex_ ? batchTex_->sdlTexture(renderer_, life_) : nullptr;
-    if (batchTex_ && !t) {
-        verts_.clear();
-        idx_.clear();
-        return;
+    item.hash = h.h;
+    items_.push_back(item);
+}
+
+void DrawContext::replay(SDL_Surface* s, const SDL_Rect* region) {
+    flush();
+    raster::Target t{static_cast<uint8_t*>(s->pixels), s->w, s->h, s->pitch, {0, 0, s->w, s->h}};
+    if (region) {
+        t.scissored = true;
+        t.scissor = *region;
     }
-    if (t) SDL_SetTextureBlendMode(t, batchOpaque_ ? SDL_BLENDMODE_NONE : sdlBlend(batchBlend_));
-    else SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(batchBlend_));
-    SDL_RenderGeometry(renderer_, t, verts_.data(), int(verts_.size()), idx_.data(), int(idx_.size()));
-    ++drawCalls_;
-    triangles_ += int(idx_.size()) / 3;
-    verts_.clear();
-    idx_.clear();
+    for (const DrawBatch& b : batches_) {
+        if (region && !overlapsPx(b.bounds, *region)) continue;
+        if (b.bounds.w <= 0 || b.bounds.h <= 0) continue;
+        t.clip = intersectPx(b.clip, {0, 0, s->w, s->h});
+        if (b.fill) {
+            raster::fillRect(t, b.fillRect, b.fillColor);
+        } else {
+            raster::drawTriangles(t, b.texture, verts_.data() + b.v0, idx_.data() + b.i0, b.in, rasterBlend(b));
+            ++drawCalls_;
+            triangles_ += b.in / 3;
+        }
+    }
+}
+
+void DrawContext::replay(SDL_Renderer* r) {
+    flush();
+    // Neighbouring batches of one texture, blend and clip go in one call.
+    std::vector<SDL_Vertex> v;
+    std::vector<int> ix;
+    const DrawBatch* run = nullptr;
+    auto send = [&] {
+        if (!run || ix.empty()) return;
+        SDL_Texture* t = run->texture ? run->texture->sdlTexture(r, life_) : nullptr;
+        if (!run->texture || t) {
+            SDL_Rect c = run->clip;
+            if (c.w == 0 || c.h == 0) c = {-1, -1, 0, 0};  // nothing visible
+            SDL_RenderSetClipRect(r, &c);
+            if (t) SDL_SetTextureBlendMode(t, run->opaque ? SDL_BLENDMODE_NONE : sdlBlend(run->blend));
+            else SDL_SetRenderDrawBlendMode(r, sdlBlend(run->blend));
+            SDL_RenderGeometry(r, t, v.data(), int(v.size()), ix.data(), int(ix.size()));
+            ++drawCalls_;
+            triangles_ += int(ix.size()) / 3;
+        }
+        v.clear();
+        ix.clear();
+    };
+    for (const DrawBatch& b : batches_) {
+        if (b.fill) {
+            send();
+            run = nullptr;
+            SDL_RenderSetClipRect(r, nullptr);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, b.fillColor.r, b.fillColor.g, b.fillColor.b, 255);
+            SDL_RenderFillRect(r, &b.fillRect);
+            continue;
+        }
+        if (!run || run->texture != b.texture || run->blend != b.blend || run->opaque != b.opaque ||
+            !SDL_RectEquals(&run->clip, &b.clip)) {
+            send();
+            run = &b;
+        }
+        int base = int(v.size());
+        v.insert(v.end(), verts_.begin() + b.v0, verts_.begin() + b.v0 + b.vn);
+        for (int k = 0; k < b.in; ++k) ix.push_back(base + idx_[size_t(b.i0 + k)]);
+    }
+    send();
+    SDL_RenderSetClipRect(r, nullptr);
 }
 
 void Renderable::awake() { engine().system<Renderer>(); }

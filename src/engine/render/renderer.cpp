@@ -1,8 +1,10 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/core/display.h"
+#include "engine/input/input.h"
 #include "engine/render/camera.h"
 
 namespace eng {
@@ -10,7 +12,6 @@ namespace eng {
 Renderer::Renderer(Engine& engine) : engine_(engine) {}
 
 Renderer::~Renderer() {
-    if (frameTex_ && frameLife_ && frameLife_->alive) SDL_DestroyTexture(frameTex_);
     if (frame_) SDL_FreeSurface(frame_);
 }
 
@@ -68,6 +69,75 @@ std::vector<Camera*> Renderer::cameras() const {
     return cams;
 }
 
+namespace {
+
+SDL_Rect unite(SDL_Rect a, SDL_Rect b) {
+    if (a.w <= 0 || a.h <= 0) return b;
+    if (b.w <= 0 || b.h <= 0) return a;
+    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool touches(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+}
+
+}  // namespace
+
+std::optional<std::vector<SDL_Rect>> Renderer::changedRegions(const std::vector<ItemKey>& before,
+                                                              const std::vector<ItemKey>& now, int w, int h) {
+    std::vector<SDL_Rect> dirty;
+    auto add = [&](SDL_Rect r) {
+        SDL_Rect c;
+        SDL_Rect screen{0, 0, w, h};
+        if (r.w > 0 && r.h > 0 && SDL_IntersectRect(&r, &screen, &c)) dirty.push_back(c);
+    };
+    // Items found in both frames must keep their order; the others are redrawn where they were and
+    // where they are.
+    std::unordered_multimap<uint64_t, size_t> old;
+    old.reserve(before.size());
+    for (size_t i = 0; i < before.size(); ++i) old.emplace(before[i].hash, i);
+    std::vector<char> used(before.size(), 0);
+    size_t last = 0;
+    bool first = true;
+    for (const ItemKey& k : now) {
+        auto range = old.equal_range(k.hash);
+        size_t pick = SIZE_MAX;
+        for (auto it = range.first; it != range.second; ++it) {
+            size_t i = it->second;
+            if (used[i] || !SDL_RectEquals(&before[i].bounds, &k.bounds)) continue;
+            if (pick == SIZE_MAX || (i >= last && (pick < last || i < pick))) pick = i;
+        }
+        if (pick == SIZE_MAX) {
+            add(k.bounds);
+            continue;
+        }
+        if (!first && pick < last) return std::nullopt;  // drawn in another order: all of it
+        used[pick] = 1;
+        last = pick;
+        first = false;
+    }
+    for (size_t i = 0; i < before.size(); ++i)
+        if (!used[i]) add(before[i].bounds);
+    // Overlapping or touching regions become one; many or most of the screen: all of it.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < dirty.size() && !merged; ++i)
+            for (size_t j = i + 1; j < dirty.size(); ++j)
+                if (touches(dirty[i], dirty[j])) {
+                    dirty[i] = unite(dirty[i], dirty[j]);
+                    dirty.erase(dirty.begin() + long(j));
+                    merged = true;
+                    break;
+                }
+    }
+    double area = 0;
+    for (auto& r : dirty) area += double(r.w) * double(r.h);
+    if (dirty.size() > 16 || area > 0.6 * double(w) * double(h)) return std::nullopt;
+    return dirty;
+}
+
 void Renderer::drawFrame(bool force) {
     Display* display = engine_.findSystem<Display>();
     SDL_Renderer* sdl = display ? display->renderer() : nullptr;
@@ -85,40 +155,35 @@ void Renderer::drawFrame(bool force) {
     if (!force)
         for (Renderable* r : all) engine_.guarded(r, "prepareDraw", [&] { r->prepareDraw(); });
     if (!sdl || display->minimized()) return;
-    if (display->headless() && !force && !alwaysDraw_ && !display->screenshotDue()) return;
-    stats_ = {};
-    lastOrder_.clear();
-    drawnFrame_ = engine_.time().frameCount;
+    const bool headless = display->headless();
+    if (headless && !force && !alwaysDraw_ && !likeWindow_ && !display->screenshotDue()) return;
+    RenderStats stats;
+    std::vector<Renderable*> order;
 
     int W = 0, H = 0;
     SDL_GetRendererOutputSize(sdl, &W, &H);
     DrawContext ctx(engine_, sdl, display->rendererLife());
-    SDL_Surface* direct = display->headless() && direct_ ? display->surface() : nullptr;
-    if (!display->headless() && direct_) {
-        // SDL's software triangles misplace pictures that cross the screen's edge: a window without a
-        // GPU is drawn by our rasterizer into a surface that is then copied to the window.
-        if (softwareWindow_ < 0) {
-            SDL_RendererInfo info;
-            softwareWindow_ = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) ? 1 : 0;
+    ctx.setTargetSize(W, H);
+    // Headless frames and a window on SDL's software renderer are drawn by our rasterizer (SDL's
+    // software triangles misplace pictures that cross the screen's edge); a window's frame goes
+    // into a surface of ours whose changed regions are then shown through the window's surface.
+    SDL_Surface* target = nullptr;
+    if (headless && direct_) {
+        target = display->surface();
+    } else if (!headless && direct_ && display->softwareRenderer()) {
+        if (!frame_ || frame_->w != W || frame_->h != H) {
+            if (frame_) SDL_FreeSurface(frame_);
+            frame_ = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGBA32);
+            if (frame_) SDL_SetSurfaceBlendMode(frame_, SDL_BLENDMODE_NONE);
+            lastItems_.clear();
         }
-        if (softwareWindow_ == 1) {
-            if (!frame_ || frame_->w != W || frame_->h != H) {
-                if (frame_) SDL_FreeSurface(frame_);
-                if (frameTex_ && frameLife_ && frameLife_->alive) SDL_DestroyTexture(frameTex_);
-                frame_ = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_RGBA32);
-                frameTex_ = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, W, H);
-                frameLife_ = display->rendererLife();
-                if (frameTex_) SDL_SetTextureBlendMode(frameTex_, SDL_BLENDMODE_NONE);
-            }
-            if (frame_ && frameTex_) direct = frame_;
-        }
+        target = frame_;
     }
-    if (direct) {
-        SDL_RenderFlush(sdl);
-        ctx.setDirectTarget(direct);
-    }
+
     ctx.beginScreen();
+    ctx.beginItem();
     ctx.fillOpaque({0, 0, float(W), float(H)}, Color::black());
+    ctx.endItem();
     struct Item {
         Renderable* r;
         int layer, order;
@@ -134,18 +199,24 @@ void Renderer::drawFrame(bool force) {
             return a.creation < b.creation;
         });
         for (auto& it : list) {
-            lastOrder_.push_back(it.r);
-            ++stats_.renderables;
+            order.push_back(it.r);
+            ++stats.renderables;
+            ctx.beginItem();
             engine_.guarded(it.r, "draw", [&] { it.r->draw(ctx); });
+            ctx.endItem();
         }
     };
 
     for (Camera* cam : cameras()) {
         Rect pr = cam->pixelRect();
         if (pr.w < 1 || pr.h < 1) continue;
-        ++stats_.cameras;
+        ++stats.cameras;
         ctx.beginCamera(cam, pr, cam->shakeOffset());
-        if (cam->clearFlags() == ClearFlags::SolidColor) ctx.fillOpaque(pr, cam->backgroundColor());
+        if (cam->clearFlags() == ClearFlags::SolidColor) {
+            ctx.beginItem();
+            ctx.fillOpaque(pr, cam->backgroundColor());
+            ctx.endItem();
+        }
         if (cam->cullingMask() == 0) continue;
         Rect vis = ctx.visibleRect();
         Vec3 fwd = cam->object().rotation().rotate({0, 0, 1});
@@ -189,19 +260,104 @@ void Renderer::drawFrame(bool force) {
         ctx.quad(t, corners, 0, 0, 1, 1, c);
     };
     for (auto& o : overs) {
+        ctx.beginItem();
         if (o.drawer) engine_.guarded(o.drawer, "drawOverlay", [&] { o.drawer->drawOverlay(ctx); });
         else if (o.queued->color.a > 0) screenQuad(o.queued->texture.get(), o.queued->rect, o.queued->color);
+        ctx.endItem();
     }
+    ctx.beginItem();
     if (overlayColor_.a > 0) screenQuad(overlayTexture_.get(), {}, overlayColor_);
+    ctx.endItem();
     ctx.flush();
-    stats_.drawCalls = ctx.drawCalls();
-    stats_.triangles = ctx.trianglesDrawn();
-    if (direct && direct == frame_) {
-        SDL_UpdateTexture(frameTex_, nullptr, frame_->pixels, frame_->pitch);
-        SDL_RenderSetClipRect(sdl, nullptr);
-        SDL_RenderCopy(sdl, frameTex_, nullptr, nullptr);
+    lastOrder_ = std::move(order);
+
+    // What changed since the frame on the target.
+    std::vector<ItemKey> keys;
+    keys.reserve(ctx.items().size());
+    for (const DrawItem& it : ctx.items()) keys.push_back({it.hash, it.bounds});
+    bool exposed = !headless && display->takeExposed();
+    bool whole = force || alwaysDraw_ || exposed || lastItems_.empty() || W != lastW_ || H != lastH_ ||
+                 (target && target != lastTarget_);
+    std::optional<std::vector<SDL_Rect>> regions;
+    if (!whole) {
+        regions = changedRegions(lastItems_, keys, W, H);
+        // A GPU's frame is drawn whole: its back buffer keeps nothing.
+        if (regions && !target && !regions->empty()) regions.reset();
     }
-    if (!direct) SDL_RenderSetClipRect(sdl, nullptr);
+    // Ambient motion alone, with nobody touching: every n-th frame is drawn, the others leave their
+    // changes to it (the frame last drawn stays what is compared with).
+    int every = ambientEvery_ > 0 ? ambientEvery_ : (headless ? 1 : 2);
+    if (regions && !regions->empty() && every > 1) {
+        const Input* input = engine_.findSystem<Input>();
+        bool quiet = !input || engine_.time().unscaledTime - input->lastActivity() > 1.0;
+        if (quiet && ++ambientSkipped_ < every) {
+            pendingChange_ = true;
+            return;
+        }
+    }
+    ambientSkipped_ = 0;
+    pendingChange_ = false;
+    lastItems_ = std::move(keys);
+    lastW_ = W, lastH_ = H;
+    lastTarget_ = target;
+    if (regions && regions->empty()) {
+        stats_.renderables = stats.renderables;
+        stats_.cameras = stats.cameras;
+        if (target) drawnFrame_ = engine_.time().frameCount;  // the target holds this frame already
+        return;  // nothing changed: nothing drawn, nothing presented
+    }
+    drawnFrame_ = engine_.time().frameCount;
+    lastRegions_ = regions ? *regions : std::vector<SDL_Rect>{SDL_Rect{0, 0, W, H}};
+    if (target) {
+        if (regions)
+            for (const SDL_Rect& r : *regions) ctx.replay(target, &r);
+        else
+            ctx.replay(target);
+    } else {
+        ctx.replay(sdl);
+    }
+    stats.drawCalls = ctx.drawCalls();
+    stats.triangles = ctx.trianglesDrawn();
+    if (checkRegions_ && target && regions) checkAgainstWhole(ctx, *target);
+    stats_ = stats;
+    ++presented_;
+    if (target && target == frame_) showFrame(*display, regions ? &*regions : nullptr);
+    else if (!headless) display->requestPresent();
+}
+
+void Renderer::checkAgainstWhole(DrawContext& ctx, const SDL_Surface& drawn) {
+    ++regionChecks_;
+    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, drawn.w, drawn.h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!whole) return;
+    ctx.replay(whole);
+    for (int y = 0; y < drawn.h && regionMismatch_.empty(); ++y) {
+        const auto* a = static_cast<const uint8_t*>(drawn.pixels) + size_t(y) * size_t(drawn.pitch);
+        const auto* b = static_cast<const uint8_t*>(whole->pixels) + size_t(y) * size_t(whole->pitch);
+        for (int x = 0; x < drawn.w * 4; ++x)
+            if (a[x] != b[x]) {
+                regionMismatch_ = "frame " + std::to_string(engine_.time().frameCount) + ", pixel " + std::to_string(x / 4) +
+                                  "," + std::to_string(y) + " channel " + std::to_string(x % 4) + ": " +
+                                  std::to_string(a[x]) + " instead of " + std::to_string(b[x]);
+                break;
+            }
+    }
+    SDL_FreeSurface(whole);
+}
+
+void Renderer::showFrame(Display& display, const std::vector<SDL_Rect>* regions) {
+    SDL_Window* win = display.window();
+    SDL_Surface* ws = win ? SDL_GetWindowSurface(win) : nullptr;
+    if (!ws) return;
+    std::vector<SDL_Rect> all;
+    if (!regions || ws->w != frame_->w || ws->h != frame_->h) {
+        all.push_back({0, 0, std::min(ws->w, frame_->w), std::min(ws->h, frame_->h)});
+        regions = &all;
+    }
+    for (SDL_Rect r : *regions) {
+        SDL_Rect d = r;
+        SDL_BlitSurface(frame_, &r, ws, &d);
+    }
+    SDL_UpdateWindowSurfaceRects(win, regions->data(), int(regions->size()));
 }
 
 }  // namespace eng

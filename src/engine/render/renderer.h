@@ -3,6 +3,7 @@
 // the overlay.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,6 +16,7 @@
 namespace eng {
 
 class Camera;
+class Display;
 
 struct RenderStats {
     int cameras = 0;
@@ -30,10 +32,38 @@ public:
 
     void phase(Phase p) override;
 
-    // Prepares and draws a frame. Headless runs draw only the frames a screenshot saves (or every frame
-    // with setAlwaysDraw); `force` draws anyway.
+    // Prepares and draws a frame: in a window only when something drawn changed, and with our
+    // rasterizer only where it changed (see DrawContext). Headless runs draw only the frames a
+    // screenshot saves (or every frame whole with setAlwaysDraw); `force` draws the whole frame.
     void drawFrame(bool force = false);
     void setAlwaysDraw(bool a) { alwaysDraw_ = a; }
+    // Headless frames drawn as a window's are: each frame with a change, only where it changed.
+    void setDrawLikeWindow(bool w) { likeWindow_ = w; }
+    // While no input has come for a second, frames whose changes are only regions (ambient
+    // motion) are drawn every `n`th frame; the frames between keep their changes for the next one
+    // drawn. 1: every frame. Windows draw ambient motion at half the frame rate.
+    void setAmbientEvery(int n) { ambientEvery_ = std::max(1, n); }
+    // A change not drawn yet is due at once.
+    double secondsUntilDue() const override { return pendingChange_ ? 0 : std::numeric_limits<double>::infinity(); }
+    // Frames drawn (and in a window presented) so far.
+    int64_t presentedFrames() const { return presented_; }
+    // The regions of the screen the last drawn frame redrew (pixels, origin top left).
+    const std::vector<SDL_Rect>& lastRegions() const { return lastRegions_; }
+
+    // What a frame's item is for comparing frames: its hash and screen bounds.
+    struct ItemKey {
+        uint64_t hash;
+        SDL_Rect bounds;
+    };
+    // Checking (tests): each frame drawn in regions is also drawn whole into a surface of its own
+    // and the two compared; the first differing pixel of the first frame that differed is kept.
+    void setCheckRegions(bool c) { checkRegions_ = c; }
+    int regionFramesChecked() const { return regionChecks_; }
+    const std::string& regionMismatch() const { return regionMismatch_; }
+    // The regions to redraw between two frames' items (none: no change), or nothing when the whole
+    // frame is to be drawn.
+    static std::optional<std::vector<SDL_Rect>> changedRegions(const std::vector<ItemKey>& before,
+                                                               const std::vector<ItemKey>& now, int w, int h);
     // Headless frames are drawn by our rasterizer; off, through SDL's renderer as windows are.
     void setDirectDrawing(bool d) { direct_ = d; }
     bool alwaysDraw() const { return alwaysDraw_; }
@@ -79,13 +109,26 @@ private:
     std::vector<QueuedOverlay> queued_;
     RenderStats stats_;
     std::vector<Renderable*> lastOrder_;
+    void showFrame(Display& display, const std::vector<SDL_Rect>* regions);
+    void checkAgainstWhole(DrawContext& ctx, const SDL_Surface& drawn);
     bool alwaysDraw_ = false;
+    bool likeWindow_ = false;
     bool direct_ = true;
-    // A window on SDL's software renderer: frames are drawn into this surface and copied over.
-    int softwareWindow_ = -1;
+    // A window on SDL's software renderer: frames are drawn into this surface and its changed
+    // regions copied to the window's.
     SDL_Surface* frame_ = nullptr;
-    SDL_Texture* frameTex_ = nullptr;
-    std::shared_ptr<Lifetime> frameLife_;
+    // The last drawn frame's items, size and target, to find what the next one changes.
+    std::vector<ItemKey> lastItems_;
+    int lastW_ = 0, lastH_ = 0;
+    const SDL_Surface* lastTarget_ = nullptr;
+    std::vector<SDL_Rect> lastRegions_;
+    int64_t presented_ = 0;
+    int ambientEvery_ = 0;  // 0: per path (2 in windows, 1 headless)
+    int ambientSkipped_ = 0;
+    bool pendingChange_ = false;
+    bool checkRegions_ = false;
+    int regionChecks_ = 0;
+    std::string regionMismatch_;
     int64_t drawnFrame_ = -1;
     bool hooked_ = false;
     std::shared_ptr<bool> token_ = std::make_shared<bool>(true);

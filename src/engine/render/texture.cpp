@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/core/resources.h"
@@ -17,6 +18,20 @@ uint8_t toByte(float v) { return uint8_t(std::lround(clamp01(v) * 255.0f)); }
 
 // Converts any surface to RGBA bytes, rows from the top.
 bool surfaceToRgba(SDL_Surface* s, int& w, int& h, std::vector<uint8_t>& out) {
+    // Straight into the bytes where SDL can (not for palettes): one copy instead of two.
+    if (!s->format->palette && s->w > 0 && s->h > 0) {
+        std::vector<uint8_t> px(size_t(s->w) * size_t(s->h) * 4);
+        SDL_LockSurface(s);
+        int r = SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA32, px.data(),
+                                  s->w * 4);
+        SDL_UnlockSurface(s);
+        if (r == 0) {
+            w = s->w;
+            h = s->h;
+            out = std::move(px);
+            return true;
+        }
+    }
     SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     if (!conv) return false;
     w = conv->w;
@@ -59,7 +74,14 @@ bool decodeFile(const std::string& file, int& w, int& h, std::vector<uint8_t>& o
 
 }  // namespace
 
-Texture::Texture(int w, int h) : w_(std::max(1, w)), h_(std::max(1, h)) {
+namespace {
+uint64_t nextTextureId() {
+    static std::atomic<uint64_t> next{0};
+    return ++next;
+}
+}  // namespace
+
+Texture::Texture(int w, int h) : w_(std::max(1, w)), h_(std::max(1, h)), id_(nextTextureId()) {
     px_.assign(size_t(w_) * size_t(h_) * 4, 0);
     markDirty();
 }
@@ -148,6 +170,7 @@ bool Texture::ensurePixels() const {
 std::vector<uint8_t>& Texture::rgba() {
     ensurePixels();
     dropAfterUpload_ = false;  // code now owns the pixels
+    ++version_;                // and may change them
     return px_;
 }
 
@@ -250,6 +273,7 @@ bool Texture::opaque() const {
 void Texture::markDirty() { markDirty(0, 0, w_, h_); }
 
 void Texture::markDirty(int x, int y, int w, int h) {
+    ++version_;
     int x1 = std::min(w_, x + w), y1 = std::min(h_, y + h);
     x = std::max(0, x);
     y = std::max(0, y);

@@ -50,7 +50,10 @@ public:
     FilterMode filter() const { return filter_; }
     void setFilter(FilterMode f);
     WrapMode wrap() const { return wrap_; }
-    void setWrap(WrapMode w) { wrap_ = w; }
+    void setWrap(WrapMode w) {
+        if (w != wrap_) ++version_;
+        wrap_ = w;
+    }
 
     // Pixel access; y counts from the bottom row. Loaded pictures are read back from their file on the
     // first access. Out-of-range reads give clear, writes are ignored.
@@ -61,7 +64,8 @@ public:
     void fill(Color c);
     // All pixels, rows from the bottom (w*h entries); a short list is ignored with no change.
     void setPixels(const std::vector<Color>& pixels);
-    // Raw RGBA bytes, rows from the top; writers call markDirty with the changed area afterwards.
+    // Raw RGBA bytes, rows from the top; writers call markDirty with the changed area afterwards
+    // (which also tells the drawing module that frames showing it changed).
     std::vector<uint8_t>& rgba();
     const std::vector<uint8_t>& rgba() const;
     // The changed area in pixels from the top-left (x, y, w, h); the whole texture without arguments.
@@ -73,6 +77,11 @@ public:
     // Uploads changes before the next draw (pixels written since are uploaded then as well).
     void apply() { markDirty(); }
 
+    // Unique for the program's run (an address may be reused), and a count that every change of the
+    // pixels, filter or wrap raises: what the drawing module compares to find changed frames.
+    uint64_t id() const { return id_; }
+    uint64_t version() const { return version_; }
+
     // Every pixel fully opaque (known after the first upload); drawn without blending then.
     bool opaque() const;
 
@@ -83,6 +92,8 @@ private:
     bool ensurePixels() const;
     void upload(SDL_Renderer* r);
     int w_, h_;
+    uint64_t id_;
+    uint64_t version_ = 0;
     std::string name_;
     std::string file_;  // loaded from here; pixels are dropped after upload and read back on demand
     FilterMode filter_ = FilterMode::Bilinear;

@@ -18,6 +18,7 @@ public:
     bool call(const std::string& method, std::function<void()> step);
 
     void phase(Phase p) override;
+    double secondsUntilDue() const override { return steps_.empty() ? std::numeric_limits<double>::infinity() : 0; }
 
 private:
     Engine& engine_;

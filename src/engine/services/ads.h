@@ -446,6 +446,9 @@ public:
     std::vector<std::shared_ptr<BannerView>> banners() const;
 
     void phase(Phase p) override;
+    double secondsUntilDue() const override {
+        return showing_ || !loading_.empty() || !events_.empty() ? 0 : std::numeric_limits<double>::infinity();
+    }
 
 private:
     friend class AdBase;

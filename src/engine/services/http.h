@@ -69,6 +69,7 @@ public:
     bool pacing() const { return pacing_; }
 
     void phase(Phase p) override;
+    double secondsUntilDue() const override { return active_.empty() ? std::numeric_limits<double>::infinity() : 0; }
     // Drives the transfers once (the frame loop calls it at the start of each frame).
     void pump();
 

@@ -159,6 +159,7 @@ public:
     static constexpr const char* kStateFile = "remote-config.json";
 
     void phase(Phase p) override;
+    double secondsUntilDue() const override { return pending_.empty() ? std::numeric_limits<double>::infinity() : 0; }
 
 private:
     struct Pending {

@@ -260,6 +260,11 @@ public:
     int activeCount() const;
 
     void phase(Phase p) override;
+    // Playing tweens need every frame; tweens waiting out their delays (delayed calls, timers)
+    // are due when the first delay ends.
+    double secondsUntilDue() const override;
+    // Delays run on through the time the loop slept.
+    void idleSkipped(double seconds) override;
 
 private:
     friend class TweenHandle;

@@ -414,6 +414,32 @@ void Tweens::phase(Phase p) {
     m.cleanup();
 }
 
+double Tweens::secondsUntilDue() const {
+    const Impl& m = *impl_;
+    double due = std::numeric_limits<double>::infinity();
+    float global = engine_.time().timeScale;
+    for (uint32_t i : m.active) {
+        const TweenSlot& s = m.slots[i];
+        if (!s.used || s.killed || s.parent >= 0) continue;
+        if (s.targetDead()) return 0;  // to be killed
+        if (s.paused || (s.complete && !s.autoKill)) continue;
+        if (s.started || s.elapsed + kEps >= s.delay) return 0;
+        double rate = double(s.timeScale) * (s.unscaled ? 1.0 : double(global));
+        if (rate > 0) due = std::min(due, (double(s.delay) - s.elapsed) / rate);
+    }
+    return due;
+}
+
+void Tweens::idleSkipped(double seconds) {
+    Impl& m = *impl_;
+    float global = engine_.time().timeScale;
+    for (uint32_t i : m.active) {
+        TweenSlot& s = m.slots[i];
+        if (!s.used || s.killed || s.parent >= 0 || s.paused || s.complete || s.started) continue;
+        s.elapsed += seconds * double(s.timeScale) * (s.unscaled ? 1.0 : double(global));
+    }
+}
+
 int Tweens::kill(const void* target, bool complete) {
     if (!target) return 0;
     // Its tweens, also inside sequences (which play on for other targets), and sequences made only of them.

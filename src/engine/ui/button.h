@@ -40,6 +40,8 @@ public:
     void click();
 
     void lateUpdate() override;
+    // Its tint follows presses and code; no work of its own between frames.
+    bool wantsFrames() const override { return false; }
     void onDisable() override;
     void remapRefs(const CopyMap& m) override { m.remap(target_); }
 

@@ -144,7 +144,9 @@ void Canvas::drawTree(DrawContext& ctx, Object& o, float alpha, bool root) {
     if (alpha <= 0) return;
     for (auto& comp : o.components()) {
         auto* g = dynamic_cast<Graphic*>(comp.get());
-        if (g && g->enabled()) engine().guarded(g, "draw", [&] { g->drawGraphic(ctx, alpha); });
+        if (!g || !g->enabled()) continue;
+        ctx.splitItem();  // each graphic is redrawn alone when it changes
+        engine().guarded(g, "draw", [&] { g->drawGraphic(ctx, alpha); });
     }
     RectMask* mask = o.get<RectMask>();
     bool clip = mask && mask->enabled();

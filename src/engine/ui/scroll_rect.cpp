@@ -126,6 +126,12 @@ void ScrollRect::onDrag(const PointerEvent& e) {
 
 void ScrollRect::onEndDrag(const PointerEvent&) { dragging_ = false; }
 
+bool ScrollRect::wantsFrames() const {
+    if (dragging_ || velocity_.x != 0 || velocity_.y != 0 || elasticVelocity_.x != 0 || elasticVelocity_.y != 0) return true;
+    Vec2 off = const_cast<ScrollRect*>(this)->calculateOffset({0, 0});
+    return off.x != 0 || off.y != 0;
+}
+
 void ScrollRect::lateUpdate() {
     RectTransform* c = content();
     if (!c) return;

@@ -45,6 +45,8 @@ public:
     Event<Vec2>& onValueChanged() { return onValueChanged_; }
 
     void lateUpdate() override;
+    // While dragged, gliding or springing back.
+    bool wantsFrames() const override;
     void remapRefs(const CopyMap& m) override {
         m.remap(content_);
         m.remap(viewport_);

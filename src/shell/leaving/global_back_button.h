@@ -14,4 +14,6 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    // Answers the back key only.
+    bool wantsFrames() const override { return false; }
 };

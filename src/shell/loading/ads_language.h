@@ -8,6 +8,8 @@ public:
     // The language code the SDK is given for a language id: "en", "es", "pt".
     static const char* codeOf(int lang);
     void update() override;
+    // Follows the language, which changes only in frames that run anyway.
+    bool wantsFrames() const override { return false; }
 
 private:
     int lang_ = -1;

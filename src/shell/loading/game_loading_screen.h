@@ -63,6 +63,8 @@ public:
 
     void awake() override;
     void lateUpdate() override;
+    // Follows what input and tweens change; no work of its own between frames.
+    bool wantsFrames() const override { return false; }
 
 private:
     void cover();

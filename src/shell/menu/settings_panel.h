@@ -42,6 +42,8 @@ public:
 class GrownUpsBackKey : public eng::Component {
 public:
     eng::Ref<GrownUpsSettings> settings;
+    // Answers the back key only.
+    bool wantsFrames() const override { return false; }
     void update() override;
 };
 

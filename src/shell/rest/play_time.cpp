@@ -59,6 +59,8 @@ void PlayTimeGuard::Init(eng::Engine& engine) {
     o->add<PlayTimeGuard>();
 }
 
+bool PlayTimeGuard::wantsFrames() const { return engine().activeSceneIndex() > GameLoadingScreen::MENU_SCENE; }
+
 void PlayTimeGuard::update() {
     // Once a second is enough for a limit counted in minutes.
     double t = engine().time().unscaledTime;

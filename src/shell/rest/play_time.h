@@ -32,6 +32,8 @@ struct PlayTime {
 class PlayTimeGuard : public eng::Component {
 public:
     static void Init(eng::Engine& engine);
+    // Awake only inside a minigame: the menu and the loading screen need no watch.
+    bool wantsFrames() const override;
     void update() override;
 
 private:

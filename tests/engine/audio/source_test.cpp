@@ -336,6 +336,9 @@ TEST(AudioDevice, NoSoundCardMeansOneWarning) {
         config.echoLog = false;
         Engine engine(config);
         Audio& audio = engine.system<Audio>();
+        // Opened once the first frame is shown, so that probing does not hold that frame back.
+        EXPECT_FALSE(audio.deviceOpen());
+        engine.stepFrames(1);
         EXPECT_EQ(audio.deviceOpen(), c.opens);
         EXPECT_EQ(engine.log().count(LogLevel::Warning), c.opens ? 0 : 1);
         audio.startCapture();

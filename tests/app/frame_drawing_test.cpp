@@ -1,0 +1,120 @@
+// Frames drawn as a window draws them: nothing when nothing changed, only the changed regions
+// otherwise, and those exactly as a whole redraw would draw them.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "app/build_list.h"
+#include "engine/audio/source.h"
+#include "engine/render/renderer.h"
+#include "engine/tween/tween.h"
+#include "support/headless.h"
+
+namespace {
+
+constexpr int kMenu = 1;
+
+double regionArea(const eng::Renderer& r) {
+    double a = 0;
+    for (auto& g : r.lastRegions()) a += double(g.w) * double(g.h);
+    return a;
+}
+
+TEST(IdleDrawing, MenuDrawsOnlyItsMotionAndNothingWhenStill) {
+    testkit::Headless h;
+    auto& e = h.engine();
+    e.setBuildList(app::buildList());
+    auto& renderer = e.system<eng::Renderer>();
+    renderer.setDrawLikeWindow(true);
+    e.loadSceneNow(kMenu);
+    h.seconds(12);
+    // Its ambient motion (the icons' sway, the arrows' nudge) redraws only regions, not the screen.
+    for (int f = 0; f < 60; ++f) {
+        int64_t before = renderer.presentedFrames();
+        h.frames(1);
+        if (renderer.presentedFrames() > before) {
+            EXPECT_LT(regionArea(renderer), 0.6 * 1280 * 720) << "frame " << f;
+        }
+    }
+    // With that and the music stopped, nothing changes: nothing is drawn, and the loop would sleep.
+    e.system<eng::Tweens>().killAll();
+    for (auto* s : e.findComponents<eng::AudioSource>()) s->stop();
+    h.frames(2);
+    std::string why;
+    double due = e.secondsUntilDue(&why);
+    int64_t before = renderer.presentedFrames();
+    h.seconds(10);
+    // Of 600 frames, only those where the house ad in the corner changes.
+    EXPECT_LE(renderer.presentedFrames() - before, 4) << "due in " << due << " s: " << why;
+    EXPECT_GT(due, e.frameTime()) << why;
+}
+
+// With nobody touching, ambient motion is drawn at half the frame rate; a touch brings it back to
+// every frame, and nothing changed is ever left undrawn.
+TEST(IdleDrawing, AmbientMotionAtHalfRateUntilTouched) {
+    testkit::Headless h;
+    auto& e = h.engine();
+    e.setBuildList(app::buildList());
+    auto& renderer = e.system<eng::Renderer>();
+    renderer.setDrawLikeWindow(true);
+    renderer.setAmbientEvery(2);
+    e.loadSceneNow(kMenu);
+    h.seconds(12);
+    int64_t before = renderer.presentedFrames();
+    h.frames(60);
+    EXPECT_NEAR(double(renderer.presentedFrames() - before), 30, 1);
+    // A finger held on the backdrop: every frame is drawn.
+    h.touchDown(0, 0.5f, 0.08f);
+    h.frames(2);
+    before = renderer.presentedFrames();
+    h.frames(30);
+    EXPECT_EQ(renderer.presentedFrames() - before, 30);
+    h.touchUp(0, 0.5f, 0.08f);
+    EXPECT_EQ(h.errors(), "");
+}
+
+}  // namespace
+
+namespace {
+
+class RegionDrawing : public ::testing::TestWithParam<int> {};
+
+// A child's taps, drags and keys over every scene, at three screen sizes: every changed region
+// drawn is what a whole redraw gives, pixel for pixel.
+TEST_P(RegionDrawing, AgreesWithWholeRedraw) {
+    const int scene = GetParam();
+    testkit::Headless h;
+    auto& e = h.engine();
+    e.setBuildList(app::buildList());
+    auto& renderer = e.system<eng::Renderer>();
+    renderer.setDrawLikeWindow(true);
+    e.loadSceneNow(scene);
+    renderer.setCheckRegions(true);
+    const std::pair<int, int> sizes[] = {{1280, 720}, {1024, 768}, {800, 1280}};
+    for (int part = 0; part < 3; ++part) {
+        if (part > 0) {
+            ASSERT_TRUE(h.display().resizeHeadless(sizes[part].first, sizes[part].second));
+        }
+        for (int f = 0; f < 150; ++f) {
+            int k = f % 30;
+            float x = 0.25f + 0.5f * float((f / 30) % 3) / 2.0f, y = 0.3f + 0.4f * float((f / 90) % 2);
+            if (k == 0) h.touchDown(0, x, y);
+            else if (k > 0 && k < 8) h.touchMove(0, x + 0.02f * float(k), y);
+            else if (k == 8) h.touchUp(0, x + 0.16f, y);
+            if (f % 40 == 20) h.key(std::string(1, char('a' + f % 26)));
+            h.frames(1);
+            ASSERT_EQ(renderer.regionMismatch(), "") << e.activeSceneName() << " at " << e.screenWidth() << "x"
+                                                     << e.screenHeight();
+        }
+    }
+    EXPECT_GT(renderer.regionFramesChecked(), 10);
+    h.touchUp(0, 0.5f, 0.5f);
+    EXPECT_EQ(h.errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScene, RegionDrawing, ::testing::Range(0, int(app::buildList().size())),
+                         [](const ::testing::TestParamInfo<int>& i) { return app::buildList()[size_t(i.param)].name; });
+
+}  // namespace
