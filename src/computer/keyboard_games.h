@@ -28,8 +28,8 @@ SoundsLangManager::Clip voice(F get) {
 SoundsLangManager::Clip instruction(int which);
 
 // Plays the clip on the source, cutting off the one before (a missing clip still cuts it off), and
-// returns its length in seconds. Routines keep that length in a local before they wait on it: g++ 12
-// destroys a temporary with a destructor (a clip handle) inside a co_await expression twice.
+// returns its length in seconds. Routines keep that length in a local before they wait on it: inside
+// a co_await, g++ 12 destroys a clip picked by ?: or a lambda capturing by copy twice (see routine.h).
 float playOn(eng::AudioSource* source, const std::shared_ptr<eng::AudioClip>& clip);
 
 // Characters, not bytes: "água" has four.

@@ -1,9 +1,18 @@
 #pragma once
 // Timed routines as C++20 coroutines: `co_await eng::seconds(1.5)`, `co_await eng::nextFrame()`, ...
+//
+// g++ 12 miscompiles some temporaries inside a co_await: one made by braces (an aggregate, and so
+// every lambda's closure) or by a conditional (`ui ? ui->clip : nullptr`), when its type has a
+// destructor, is copied bit for bit within the routine's frame and both copies are destroyed when
+// the routine goes on: a shared_ptr, Ref or string in it is released twice. Results of calls and
+// constructor calls are fine (`co_await seconds(play(voiceClip()))`). So, in routines: no lambda
+// that captures by copy, no braces and no ?: inside `co_await ...`; make such a value a local first.
+// tests/engine/core/co_await_rule_test.cpp holds src/ to it.
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace eng {
@@ -76,9 +85,26 @@ inline detail::WaitAwaiter seconds(double s) { return {{RoutineWait::Kind::Secon
 // Wait in unscaled time: goes on while the game is frozen with a time scale of 0.
 inline detail::WaitAwaiter realSeconds(double s) { return {{RoutineWait::Kind::RealSeconds, s, {}, 0}}; }
 inline detail::WaitAwaiter nextFrame() { return {{RoutineWait::Kind::Frame, 0, {}, 0}}; }
-inline detail::WaitAwaiter until(std::function<bool()> c) { return {{RoutineWait::Kind::Until, 0, std::move(c), 0}}; }
-inline detail::WaitAwaiter waitWhile(std::function<bool()> c) {
-    return until([c = std::move(c)] { return !c(); });
+
+namespace detail {
+// A predicate until() and waitWhile() take: any named one, or a temporary whose destruction frees
+// nothing (`[&]`, `[this]`). A lambda that captures a Ref or a shared_ptr by copy, written inside
+// `co_await until(...)`, would be released twice (see above): name it first.
+template <class F>
+concept WaitPredicate = std::is_invocable_r_v<bool, std::decay_t<F>&> &&
+                        (std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>);
+}  // namespace detail
+
+// Wait until the predicate holds (asked once a frame, kept by the routine until then).
+template <class F>
+    requires detail::WaitPredicate<F>
+detail::WaitAwaiter until(F&& c) {
+    return {{RoutineWait::Kind::Until, 0, std::function<bool()>(std::forward<F>(c)), 0}};
+}
+template <class F>
+    requires detail::WaitPredicate<F>
+detail::WaitAwaiter waitWhile(F&& c) {
+    return {{RoutineWait::Kind::Until, 0, [c = std::decay_t<F>(std::forward<F>(c))]() mutable { return !c(); }, 0}};
 }
 // Wait until another routine has ended (or was stopped).
 inline detail::WaitAwaiter finished(RoutineId id) { return {{RoutineWait::Kind::Routine, 0, {}, id.value}}; }

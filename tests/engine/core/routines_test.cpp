@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "support/headless.h"
 
 using namespace eng;
@@ -21,6 +24,11 @@ public:
         }
     }
 };
+
+template <class F>
+constexpr bool untilTakes = requires(F&& f) { until(std::forward<F>(f)); };
+template <class F>
+constexpr bool waitWhileTakes = requires(F&& f) { waitWhile(std::forward<F>(f)); };
 
 }  // namespace
 
@@ -132,6 +140,82 @@ TEST(Routines, InactiveObjectCannotStartRoutine) {
     host->object().setActive(false);
     EXPECT_FALSE(host->startRoutine(host->forever("x")));
     EXPECT_TRUE(h.log().contains("not started", LogLevel::Warning));
+}
+
+TEST(Routines, UntilRefusesATemporaryPredicateThatOwnsSomething) {
+    // g++ 12 destroys a lambda written inside `co_await until(...)` twice: one holding a Ref released
+    // that Ref's lifetime twice. Such a predicate has to be named first; borrowing ones may stay inline.
+    Ref<Host> ref;
+    auto owning = [ref] { return !ref; };
+    int n = 0;
+    auto borrowing = [&n] { return n > 0; };
+    EXPECT_FALSE(untilTakes<decltype(owning)>);
+    EXPECT_FALSE(waitWhileTakes<decltype(owning)>);
+    EXPECT_FALSE(untilTakes<std::function<bool()>>);
+    EXPECT_TRUE(untilTakes<decltype(owning)&>);
+    EXPECT_TRUE(waitWhileTakes<const decltype(owning)&>);
+    EXPECT_TRUE(untilTakes<std::function<bool()>&>);
+    EXPECT_TRUE(untilTakes<decltype(borrowing)>);
+    EXPECT_TRUE(waitWhileTakes<decltype(borrowing)>);
+}
+
+TEST(Routines, AWaitedPredicateIsReleasedOnceWhenTheRoutineGoesOnOrIsStopped) {
+    testkit::Headless h;
+    auto* host = h.engine().create("h")->add<Host>();
+    auto* other = h.engine().create("o")->add<Host>();
+    auto token = std::make_shared<int>(0);
+    bool open = false;
+    auto waiter = [&]() -> Routine {
+        Ref<Host> watched = other;
+        auto opened = [watched, token] { return !watched || *token > 0; };
+        co_await until(opened);
+        auto closed = [watched, token] { return *token > 1; };
+        co_await waitWhile(closed);
+        open = true;
+    };
+    std::weak_ptr<Lifetime> life = other->lifetime();
+    host->startRoutine(waiter());
+    h.frames(2);
+    EXPECT_GT(token.use_count(), 1);
+    *token = 1;
+    h.frames(2);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(token.use_count(), 1);
+    EXPECT_EQ(life.use_count(), 1);
+
+    // Stopped while it waits, with the routine's object.
+    *token = 0;
+    open = false;
+    host->startRoutine(waiter());
+    h.frames(2);
+    EXPECT_GT(token.use_count(), 1);
+    h.engine().destroy(&host->object());
+    h.frames(2);
+    EXPECT_FALSE(open);
+    EXPECT_EQ(token.use_count(), 1);
+    EXPECT_EQ(life.use_count(), 1);
+}
+
+TEST(Routines, ClipsMadeByCallsInsideAWaitAreReleasedOnce) {
+    // What the routines may keep inside `co_await seconds(...)`: handles returned by calls.
+    testkit::Headless h;
+    auto* host = h.engine().create("h")->add<Host>();
+    auto clip = std::make_shared<double>(0.25);
+    auto voice = [&] { return clip; };
+    auto play = [](const std::shared_ptr<double>& c) { return c ? *c : 0.0; };
+    int waits = 0;
+    auto r = [&]() -> Routine {
+        co_await seconds(play(voice()));
+        ++waits;
+        co_await seconds(play(voice()) + *voice());
+        ++waits;
+        co_await seconds(play(std::shared_ptr<double>(voice())));
+        ++waits;
+    };
+    host->startRoutine(r());
+    h.seconds(2);
+    EXPECT_EQ(waits, 3);
+    EXPECT_EQ(clip.use_count(), 1);
 }
 
 TEST(DelayedCalls, OnceRepeatingAndCancelByName) {
