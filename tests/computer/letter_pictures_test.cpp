@@ -12,7 +12,12 @@ TEST(LetterPictures, EveryLetterPictureStandsOutOnTheScreen) {
     const SDL_Color screen{0xF4, 0xF8, 0xFF, 0xFF};
     for (const char* lang : {"ENG", "SPA", "POR"}) {
         for (char c = 'A'; c <= 'Z'; ++c) {
-            std::string path = std::string(PLAYDESK_RESOURCES_DIR) + "/Pictures/Words/" + lang + "/" + c + ".png";
+            std::string path = PLAYDESK_RESOURCES_DIR;
+            path += "/Pictures/Words/";
+            path += lang;
+            path += '/';
+            path += c;
+            path += ".png";
             SDL_Surface* loaded = IMG_Load(path.c_str());
             ASSERT_NE(loaded, nullptr) << path;
             SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);

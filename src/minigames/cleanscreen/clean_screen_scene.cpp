@@ -142,7 +142,10 @@ void buildCleanScreenScene(eng::Engine& e) {
     cleanSound->playOnAwake = false;
     int lang = e.prefs().getInt("LENGUAGE", 0);
     const char* folder = lang == 1 ? "SPA" : lang == 2 ? "POR" : "ENG";
-    cleanSound->clip = audio.load(std::string("Game/MultilangSounds/") + folder + "/clean_all_clean");
+    std::string clip = "Game/MultilangSounds/";
+    clip += folder;
+    clip += "/clean_all_clean";
+    cleanSound->clip = audio.load(clip);
     controller->cleanSound = cleanSound;
 
     eng::Object* dustFx = e.create("DustParticles");
