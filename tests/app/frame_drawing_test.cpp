@@ -79,6 +79,14 @@ TEST(IdleDrawing, AmbientMotionAtHalfRateUntilTouched) {
 
 namespace {
 
+// Under the sanitizers a frame costs some ten times more; they look for memory faults, which the
+// start of the same script finds as well.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kFramesPerSize = 40;
+#else
+constexpr int kFramesPerSize = 150;
+#endif
+
 class RegionDrawing : public ::testing::TestWithParam<int> {};
 
 // A child's taps, drags and keys over every scene, at three screen sizes: every changed region
@@ -97,7 +105,7 @@ TEST_P(RegionDrawing, AgreesWithWholeRedraw) {
         if (part > 0) {
             ASSERT_TRUE(h.display().resizeHeadless(sizes[part].first, sizes[part].second));
         }
-        for (int f = 0; f < 150; ++f) {
+        for (int f = 0; f < kFramesPerSize; ++f) {
             int k = f % 30;
             float x = 0.25f + 0.5f * float((f / 30) % 3) / 2.0f, y = 0.3f + 0.4f * float((f / 90) % 2);
             if (k == 0) h.touchDown(0, x, y);
