@@ -208,11 +208,13 @@ TEST(Automation, TermEndsAHeadlessRunCleanly) {
     kill(child, SIGTERM);
     int st = 0;
     pid_t done = 0;
-    for (int i = 0; i < 500 && (done = waitpid(child, &st, WNOHANG)) == 0; ++i) usleep(20000);
+    // A clean end under the sanitizers on a busy machine (leak check at exit included) can take a
+    // while; a run that ignores TERM never ends.
+    for (int i = 0; i < 3000 && (done = waitpid(child, &st, WNOHANG)) == 0; ++i) usleep(20000);
     if (done == 0) {
         kill(child, SIGKILL);
         waitpid(child, &st, 0);
-        FAIL() << "the run did not end within 10 s of TERM";
+        FAIL() << "the run did not end within 60 s of TERM";
     }
     ASSERT_TRUE(WIFEXITED(st)) << "ended by the signal itself";
     EXPECT_EQ(WEXITSTATUS(st), 0);
