@@ -35,14 +35,7 @@ struct CarScene {
     void waitUntil(const std::function<bool()>& done, double limit = 60) {
         for (double t = 0; t < limit && !done(); t += 1.0 / 60) h.frames(1);
     }
-    int clipsPlayed(const std::string& name) {
-        int n = 0;
-        for (auto& r : h.trace().recordsOf("clip")) {
-            std::string path = r.value("clip", "");
-            if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0) ++n;
-        }
-        return n;
-    }
+    int clipsPlayed(const std::string& name) { return computertest::clipsEndingWith(h.trace(), name); }
     std::vector<eng::Object*> pickupsTagged(const std::string& tag) {
         std::vector<eng::Object*> out;
         for (eng::Object* p : road->pickups->children())

@@ -24,14 +24,7 @@ struct ClockScene {
         game = h.engine().findComponent<GameControllerClock>();
         h.frames(1);
     }
-    int clipsPlayed(const std::string& name) {
-        int n = 0;
-        for (auto& r : h.trace().recordsOf("clip")) {
-            std::string path = r.value("clip", "");
-            if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0) ++n;
-        }
-        return n;
-    }
+    int clipsPlayed(const std::string& name) { return computertest::clipsEndingWith(h.trace(), name); }
     void waitUntil(const std::function<bool()>& done, double limit = 30) {
         for (double t = 0; t < limit && !done(); t += 0.02) h.seconds(0.02);
     }

@@ -14,6 +14,16 @@
 
 namespace computertest {
 
+// Clips played so far whose path ends with `name`.
+inline int clipsEndingWith(eng::Trace& trace, const std::string& name) {
+    int n = 0;
+    for (auto& r : trace.recordsOf("clip")) {
+        std::string path = r.value("clip", "");
+        if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0) ++n;
+    }
+    return n;
+}
+
 // Small frames keep the software drawing cheap; the logic does not depend on the size.
 inline testkit::HeadlessOptions options(const std::string& deviceLang = "en", int fps = 60, int width = 1280,
                                        int height = 720, const std::string& resourcesDir = PLAYDESK_RESOURCES_DIR) {
@@ -65,14 +75,7 @@ struct WordsScene {
     int wrongKey() const { return (game->keyActualLetterGameWords + 1) % 26; }
     std::string shown() const { return game->textQuestionGameWords->text(); }
     // Clips played so far whose path ends with `name`.
-    int clipsPlayed(const std::string& name) {
-        int n = 0;
-        for (auto& r : h.trace().recordsOf("clip")) {
-            std::string path = r.value("clip", "");
-            if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0) ++n;
-        }
-        return n;
-    }
+    int clipsPlayed(const std::string& name) { return clipsEndingWith(h.trace(), name); }
     // Until the word being finished has gone and the next one is asked for.
     void waitForNextWord(double limit = 30) {
         for (double t = 0; t < limit && !game->canUse; t += 0.05) h.seconds(0.05);

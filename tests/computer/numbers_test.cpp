@@ -30,14 +30,7 @@ struct NumbersScene {
         ui = h.engine().findComponent<GameUI>();
         h.frames(1);
     }
-    int clipsPlayed(const std::string& name) {
-        int n = 0;
-        for (auto& r : h.trace().recordsOf("clip")) {
-            std::string path = r.value("clip", "");
-            if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0) ++n;
-        }
-        return n;
-    }
+    int clipsPlayed(const std::string& name) { return computertest::clipsEndingWith(h.trace(), name); }
     // Until the keys are live again (the end of an asking or of a try-again).
     void waitForKeys(double limit = 20) {
         for (double t = 0; t < limit && !game->keyboardIsActive; t += 0.05) h.seconds(0.05);

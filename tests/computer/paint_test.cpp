@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "computer_fixture.h"
 #include "computer/paint/game_controller_paint.h"
 #include "computer/paint/paint_scene.h"
 #include "engine/render/camera.h"
@@ -53,14 +54,7 @@ struct PaintScene {
             if (!c->isEmpty()) return true;
         return false;
     }
-    int clipsPlayed(const std::string& name) {
-        int n = 0;
-        for (auto& r : h.trace().recordsOf("clip")) {
-            std::string path = r.value("clip", "");
-            if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0) ++n;
-        }
-        return n;
-    }
+    int clipsPlayed(const std::string& name) { return computertest::clipsEndingWith(h.trace(), name); }
     void pressCrayon(int i) {
         Vec2 at = game->crayons[size_t(i)]->position().xy();
         down(3, at);

@@ -30,14 +30,7 @@ struct SumsScene {
         game = h.engine().findComponent<GameControllerAdditions>();
         h.frames(1);
     }
-    int clipsPlayed(const std::string& name) {
-        int n = 0;
-        for (auto& r : h.trace().recordsOf("clip")) {
-            std::string path = r.value("clip", "");
-            if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0) ++n;
-        }
-        return n;
-    }
+    int clipsPlayed(const std::string& name) { return computertest::clipsEndingWith(h.trace(), name); }
     Vec2 screenOf(Vec3 world) { return eng::Camera::main(h.engine())->worldToScreen(world).xy(); }
     Vec2 screenOf(eng::Object* o) { return screenOf(o->position()); }
     int number(int card) { return std::stoi(game->texts[size_t(card)]->text()); }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "computer_fixture.h"
 #include "computer/game_ui.h"
 #include "computer/tracing/game_controller_draw_letters.h"
 #include "computer/tracing/letter_shapes.h"
@@ -71,14 +72,7 @@ struct TracingScene {
         h.frames(1);
         return done;
     }
-    int clipsPlayed(const std::string& name) {
-        int n = 0;
-        for (auto& r : h.trace().recordsOf("clip")) {
-            std::string path = r.value("clip", "");
-            if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0) ++n;
-        }
-        return n;
-    }
+    int clipsPlayed(const std::string& name) { return computertest::clipsEndingWith(h.trace(), name); }
     bool paletteShown() { return game->colorPalette->activeInHierarchy(); }
 };
 
