@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string readSource(const std::string& rel) {
-    std::ifstream in(std::string(PLAYDESK_SOURCE_DIR) + "/" + rel, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 bool pictureExists(testkit::Headless& h, const std::string& path) {
     return h.engine().resources().exists(path, {".png"});
 }
@@ -26,7 +21,7 @@ bool pictureExists(testkit::Headless& h, const std::string& path) {
 TEST(AdsContent, TheHouseAdsAreWholeAndTheirPicturesExist) {
     testkit::Headless h;
     std::vector<std::string> problems;
-    auto ads = eng::HouseAdNetwork::parseCatalogue(readSource("resources/Ads/house_ads.json"), problems);
+    auto ads = eng::HouseAdNetwork::parseCatalogue(testkit::readSource("resources/Ads/house_ads.json"), problems);
     EXPECT_TRUE(problems.empty());
     ASSERT_GE(ads.size(), 4u);
     std::set<std::string> ids;
@@ -45,7 +40,7 @@ TEST(AdsContent, TheHouseAdsAreWholeAndTheirPicturesExist) {
 
 TEST(AdsContent, EveryPackageOfTheDefaultValueHasABuiltInIcon) {
     testkit::Headless h;
-    nlohmann::json icons = nlohmann::json::parse(readSource("resources/Ads/more_apps.json"));
+    nlohmann::json icons = nlohmann::json::parse(testkit::readSource("resources/Ads/more_apps.json"));
     std::set<std::string> names;
     for (auto& e : icons["icons"]) {
         names.insert(e["name"].get<std::string>().substr(0, e["name"].get<std::string>().find('_')));
@@ -57,14 +52,14 @@ TEST(AdsContent, EveryPackageOfTheDefaultValueHasABuiltInIcon) {
         if (!id) break;
         EXPECT_TRUE(names.count(id->substr(id->rfind('.') + 1))) << *id;
     }
-    nlohmann::json remote = nlohmann::json::parse(readSource("resources/Ads/remote_config.json"));
+    nlohmann::json remote = nlohmann::json::parse(testkit::readSource("resources/Ads/remote_config.json"));
     EXPECT_EQ(remote["ads_mb_apps"], NewTarveloAds::DEFAULT_PANEL_VALUE);
 }
 
 TEST(AdsSettings, TheShippedFileReadsCleanly) {
     testkit::Headless h;
     AdsSettings s;
-    EXPECT_TRUE(AdsServices::parse(h.log(), nlohmann::json::parse(readSource("resources/Ads/services.json")), s));
+    EXPECT_TRUE(AdsServices::parse(h.log(), nlohmann::json::parse(testkit::readSource("resources/Ads/services.json")), s));
     EXPECT_EQ(h.log().count(eng::LogLevel::Warning), 0);
     EXPECT_EQ(s.catalogue, "Ads/house_ads");
     EXPECT_EQ(s.iconTimeout, 1);

@@ -20,8 +20,6 @@
 
 namespace {
 
-std::string source(const std::string& rel) { return std::string(PLAYDESK_SOURCE_DIR) + "/" + rel; }
-
 TEST(AdsRoundTrip, MenuMinigameAndBackWithTheLocalServices) {
     GameData::resetConfig();
     testkit::HttpTestServer server;
@@ -31,10 +29,10 @@ TEST(AdsRoundTrip, MenuMinigameAndBackWithTheLocalServices) {
     testkit::Headless h;
     auto& e = h.engine();
     AdsServices::get(e).configure({{"houseAds", {{"fillRate", 1}, {"latency", 0.5}}},
-                                   {"remoteConfig", {{"address", source("resources/Ads/remote_config.json")}}},
+                                   {"remoteConfig", {{"address", testkit::sourcePath("resources/Ads/remote_config.json")}}},
                                    {"moreApps", {{"server", server.base()}}}});
     std::vector<std::string> problems;
-    auto catalogue = eng::HouseAdNetwork::parseCatalogue(testkit::readFile(source("resources/Ads/house_ads.json")), problems);
+    auto catalogue = eng::HouseAdNetwork::parseCatalogue(testkit::readSource("resources/Ads/house_ads.json"), problems);
     e.system<eng::MobileAds>().setNetwork(std::make_unique<eng::HouseAdNetwork>(catalogue, eng::HouseAdSettings{1, 0.5}));
 
     // The menu scene: loading screen with its native panel, the more-apps button, analytics.
@@ -47,7 +45,7 @@ TEST(AdsRoundTrip, MenuMinigameAndBackWithTheLocalServices) {
     native->canShowNative = [&] { return bar; };
     native->showingInterstitial = [&] { return due; };
     NewTarveloAds* more = makeMoreAppsButton(e, canvas);
-    nlohmann::json builtIn = nlohmann::json::parse(testkit::readFile(source("resources/Ads/more_apps.json")));
+    nlohmann::json builtIn = nlohmann::json::parse(testkit::readSource("resources/Ads/more_apps.json"));
     more->spritesAppIcons.clear();
     for (auto& i : builtIn["icons"]) {
         eng::Sprite s = eng::Sprite::load(e, i["picture"].get<std::string>());

@@ -17,6 +17,14 @@ std::string readFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+std::string sourcePath(const std::string& rel) {
+    // Appended rather than joined with +: g++ 12 sees a bounds fault in the inlined concatenation.
+    std::string path = PLAYDESK_SOURCE_DIR;
+    path += '/';
+    path += rel;
+    return path;
+}
+
 TempDir::TempDir() {
     std::random_device rd;
     for (int i = 0; i < 100; ++i) {

@@ -37,6 +37,9 @@ private:
 
 // A whole file's bytes; empty when it cannot be read.
 std::string readFile(const std::string& path);
+// A path inside the source tree, and that file's bytes.
+std::string sourcePath(const std::string& rel);
+inline std::string readSource(const std::string& rel) { return readFile(sourcePath(rel)); }
 
 class Headless {
 public:

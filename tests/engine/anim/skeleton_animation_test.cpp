@@ -81,13 +81,6 @@ bool near(Color a, Color b, float tol = 0.03f) {
     return std::fabs(a.r - b.r) < tol && std::fabs(a.g - b.g) < tol && std::fabs(a.b - b.b) < tol;
 }
 
-std::string readSource(const std::string& rel) {
-    std::ifstream f(std::string(PLAYDESK_SOURCE_DIR) + "/" + rel);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 // Eyes that lean toward a target: moves its override bone objects.
 class LookAt : public Copyable<LookAt, SkeletonUtilityConstraint> {
 public:
@@ -340,7 +333,7 @@ TEST(SkeletonAnimation, MissingOrBrokenDataIsLoggedAndHarmless) {
 TEST(Hamster, HasItsPartsAndAnimations) {
     Log log;
     log.setEcho(false);
-    auto d = SkeletonData::fromJson(readSource("resources/Characters/Hamster/hamster.json"), "hamster", log);
+    auto d = SkeletonData::fromJson(testkit::readSource("resources/Characters/Hamster/hamster.json"), "hamster", log);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(log.entries().size(), 0u) << log.entries()[0].text;
     // Its own three, and those the wheel game calls for.
@@ -363,7 +356,7 @@ TEST(Hamster, JumpsOnceAndLandsBackInIdle) {
     Object* o = s.h.engine().create("Hamster");
     auto* sa = o->add<SkeletonAnimation>();
     Log& log = s.h.log();
-    ASSERT_TRUE(sa->setData(SkeletonData::fromJson(readSource("resources/Characters/Hamster/hamster.json"), "hamster", log)));
+    ASSERT_TRUE(sa->setData(SkeletonData::fromJson(testkit::readSource("resources/Characters/Hamster/hamster.json"), "hamster", log)));
     sa->setAnimation(0, "jump", false);
     sa->addAnimation(0, "idle", true, 0);
     std::vector<std::string> events;
