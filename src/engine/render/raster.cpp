@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+
+#include <sched.h>
 
 namespace eng::raster {
 
@@ -130,6 +133,55 @@ inline void sampleBilinearIn(const Tex& t, const BilinearRow& r, float u, int ou
     blendTexels(p00, p10, p01, p11, ax, r.ay, out);
 }
 
+// An upright bilinear span, a chunk at a time: the texel columns and weights of its pixels are
+// worked out first (the same float steps as sampleBilinearIn), then each texel column the chunk
+// touches is blended between the span's two texture rows once, and each pixel only blends two
+// such columns. The weighted sums are the same integers as sampleBilinearIn's, so are the values.
+struct BilinearColumns {
+    static constexpr int kChunk = 256, kMaxColumns = 2 * kChunk + 2;
+    int first = 0;                  // texel column (before wrapping) of cols[0]
+    int index[kChunk];              // per pixel: its left column, from `first`
+    int ax[kChunk];                 // per pixel: the weight of the right column
+    uint64_t rb[kMaxColumns], ga[kMaxColumns];  // per column: the two rows blended, two channels a word
+
+    // Fills the chunk of n pixels starting at texture coordinate u (advanced past them). False, with
+    // u unchanged, when the chunk spans too many columns (a picture shrunk across): then sample
+    // each pixel.
+    bool prepare(const Tex& t, const BilinearRow& r, float& u, float du, int n) {
+        float uu = u;
+        const float w = float(t.w);
+        int lo = std::numeric_limits<int>::max(), hi = std::numeric_limits<int>::min();
+        for (int k = 0; k < n; ++k) {
+            float fx = uu * w - 0.5f;
+            int x0 = ifloor(fx);
+            ax[k] = int((fx - float(x0)) * 256);
+            index[k] = x0;
+            lo = std::min(lo, x0), hi = std::max(hi, x0);
+            uu += du;
+        }
+        if (int64_t(hi) - int64_t(lo) + 2 > kMaxColumns) return false;
+        first = lo;
+        for (int k = 0; k < n; ++k) index[k] -= lo;
+        const uint64_t wy0 = uint64_t(256 - r.ay), wy1 = uint64_t(r.ay);
+        for (int c = lo; c <= hi + 1; ++c) {
+            size_t x = size_t(wrapIndex(c, t.w, t.repeat)) * 4;
+            uint32_t top = texel(r.r0 + x), bot = texel(r.r1 + x);
+            rb[c - lo] = lanesRB(top) * wy0 + lanesRB(bot) * wy1;
+            ga[c - lo] = lanesGA(top) * wy0 + lanesGA(bot) * wy1;
+        }
+        u = uu;
+        return true;
+    }
+
+    // Pixel k of the chunk as RGBA bytes from the lowest.
+    uint32_t sample(int k) const {
+        int i = index[k];
+        uint64_t wx0 = uint64_t(256 - ax[k]), wx1 = uint64_t(ax[k]);
+        uint64_t s = rb[i] * wx0 + rb[i + 1] * wx1, g = ga[i] * wx0 + ga[i + 1] * wx1;
+        return uint32_t(((s >> 16) & 0xffu) | ((s >> 32) & 0xff0000u) | ((g >> 8) & 0xff00u) | ((g >> 24) & 0xff000000u));
+    }
+};
+
 template <bool Textured, bool Bilinear, bool FlatColor, Blend B>
 void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex* b, const SDL_Vertex* c) {
     // A local copy: the pixel stores (bytes, which may alias anything) would otherwise make every
@@ -166,6 +218,8 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
         sx0 = std::max(sx0, t.scissor.x);
         sx1 = std::min(sx1, t.scissor.x + t.scissor.w);
     }
+    // Only upright bilinear spans use it (a few kilobytes, filled per chunk).
+    [[maybe_unused]] BilinearColumns cols;
     for (int y = y0; y < y1; ++y) {
         float yc = float(y) + 0.5f;
         float xa = edgeX(s[0], s[2], yc);
@@ -218,8 +272,22 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
         }
         // White, untinted pictures (most of them) skip the colour multiply: it changes nothing.
         auto span = [&]<bool Plain>() {
-        uint8_t* d = t.pixels + size_t(y) * size_t(t.pitch) + size_t(xs) * 4;
-        for (int x = xs; x < x1; ++x, d += 4) {
+        for (int cx = xs; cx < x1; cx += BilinearColumns::kChunk) {
+        const int cn = std::min(BilinearColumns::kChunk, x1 - cx);
+        bool table = false;
+        if constexpr (Textured && Bilinear && SDL_BYTEORDER == SDL_LIL_ENDIAN)
+            if (bilinearUpright) table = cols.prepare(tex, brow, u, du, cn);
+        uint8_t* d = t.pixels + size_t(y) * size_t(t.pitch) + size_t(cx) * 4;
+        if constexpr (Textured && Bilinear && Plain && B == Blend::Opaque) {
+            if (table) {
+                for (int k = 0; k < cn; ++k, d += 4) {
+                    uint32_t px = cols.sample(k) | 0xff000000u;
+                    std::memcpy(d, &px, 4);
+                }
+                continue;
+            }
+        }
+        for (int k = 0; k < cn; ++k, d += 4) {
             int s4[4] = {255, 255, 255, 255};
             if (Textured) {
                 if (row) {
@@ -227,9 +295,15 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
                     s4[0] = q[0], s4[1] = q[1], s4[2] = q[2], s4[3] = q[3];
                     uw += duw;
                 } else if (Bilinear) {
-                    if (bilinearUpright) sampleBilinearIn(tex, brow, u, s4);
-                    else sampleBilinear(tex, u, v, s4);
-                    u += du, v += dv;
+                    if (table) {
+                        uint32_t px = cols.sample(k);
+                        s4[0] = int(px & 0xffu), s4[1] = int((px >> 8) & 0xffu), s4[2] = int((px >> 16) & 0xffu),
+                        s4[3] = int(px >> 24);
+                    } else {
+                        if (bilinearUpright) sampleBilinearIn(tex, brow, u, s4);
+                        else sampleBilinear(tex, u, v, s4);
+                        u += du, v += dv;
+                    }
                 } else {
                     sampleNearest(tex, u, v, s4);
                     u += du, v += dv;
@@ -287,6 +361,7 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
                 d[1] = uint8_t(std::min(255, div255(g * d[1]) + div255(d[1] * ia)));
                 d[2] = uint8_t(std::min(255, div255(bl * d[2]) + div255(d[2] * ia)));
             }
+        }
         }
         };
         if (Textured && FlatColor && fr == 255 && fg == 255 && fb == 255 && fa == 255) span.template operator()<true>();
@@ -378,6 +453,76 @@ void fillRect(Target& t, SDL_Rect r, SDL_Color c) {
         uint8_t* d = t.pixels + size_t(y) * size_t(t.pitch) + size_t(x0) * 4;
         for (int x = x0; x < x1; ++x, d += 4) d[0] = c.r, d[1] = c.g, d[2] = c.b, d[3] = 255;
     }
+}
+
+BandWorkers::BandWorkers(int threads) {
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+}
+
+BandWorkers::~BandWorkers() {
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    for (auto& t : threads_) t.join();
+}
+
+int BandWorkers::suggestedThreads() {
+    int cpus = 0;
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) cpus = CPU_COUNT(&set);
+#endif
+    if (cpus <= 0) cpus = int(std::thread::hardware_concurrency());
+    return std::clamp(cpus - 1, 0, 3);
+}
+
+// Takes the next job of the current run, if any is left, and runs it outside the lock.
+bool BandWorkers::takeAndRun() {
+    std::unique_lock<std::mutex> lock(m_);
+    if (!job_ || next_ >= n_) return false;
+    int k = next_++;
+    const auto* job = job_;
+    lock.unlock();
+    (*job)(k);
+    lock.lock();
+    if (++finished_ == n_) done_.notify_all();
+    return true;
+}
+
+void BandWorkers::work() {
+    uint64_t seen = 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_);
+            wake_.wait(lock, [&] { return stop_ || round_ != seen; });
+            if (stop_) return;
+            seen = round_;
+        }
+        while (takeAndRun()) {
+        }
+    }
+}
+
+void BandWorkers::run(int n, const std::function<void(int)>& job) {
+    if (n <= 0) return;
+    if (threads_.empty() || n == 1) {
+        for (int k = 0; k < n; ++k) job(k);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        job_ = &job;
+        n_ = n, next_ = 0, finished_ = 0;
+        ++round_;
+    }
+    wake_.notify_all();
+    while (takeAndRun()) {
+    }
+    std::unique_lock<std::mutex> lock(m_);
+    done_.wait(lock, [&] { return finished_ == n_; });
+    job_ = nullptr;
 }
 
 }  // namespace eng::raster
