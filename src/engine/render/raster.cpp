@@ -6,6 +6,9 @@
 #include <limits>
 
 #include <sched.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace eng::raster {
 
@@ -35,6 +38,25 @@ inline Plane plane(const P p[3], float f0, float f1, float f2, float invArea) {
 }
 
 inline uint8_t div255(int v) { return uint8_t((v + 1 + (v >> 8)) >> 8); }
+
+// The four bytes of a pixel as one word, in memory order.
+inline uint32_t pixelWord(int r, int g, int b, int a) {
+    const uint8_t bytes[4] = {uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)};
+    uint32_t w;
+    std::memcpy(&w, bytes, 4);
+    return w;
+}
+
+// n pixels of the same four bytes, copied in doubling runs.
+inline void fillPixels(uint8_t* d, int n, uint32_t px) {
+    if (n <= 0) return;
+    std::memcpy(d, &px, 4);
+    for (int done = 1; done < n;) {
+        int c = std::min(done, n - done);
+        std::memcpy(d + size_t(done) * 4, d, size_t(c) * 4);
+        done += c;
+    }
+}
 
 struct Tex {
     const uint8_t* px = nullptr;
@@ -151,7 +173,38 @@ struct BilinearColumns {
         float uu = u;
         const float w = float(t.w);
         int lo = std::numeric_limits<int>::max(), hi = std::numeric_limits<int>::min();
-        for (int k = 0; k < n; ++k) {
+        int k = 0;
+#ifdef __SSE2__
+        // The steps of u one after the other (each rounds), then four pixels at a time: the same
+        // single-precision operations in the same order, so the same columns and weights.
+        float us[kChunk];
+        for (int j = 0; j < n; ++j) us[j] = uu, uu += du;
+        const __m128 wv = _mm_set1_ps(w), half = _mm_set1_ps(0.5f), scale = _mm_set1_ps(256.0f);
+        __m128i vlo = _mm_set1_epi32(lo), vhi = _mm_set1_epi32(hi);
+        for (; k + 4 <= n; k += 4) {
+            __m128 fx = _mm_sub_ps(_mm_mul_ps(_mm_loadu_ps(us + k), wv), half);
+            __m128i x0 = _mm_cvttps_epi32(fx);
+            x0 = _mm_add_epi32(x0, _mm_castps_si128(_mm_cmplt_ps(fx, _mm_cvtepi32_ps(x0))));  // floor
+            __m128i a = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fx, _mm_cvtepi32_ps(x0)), scale));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(index + k), x0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(ax + k), a);
+            __m128i less = _mm_cmplt_epi32(x0, vlo), more = _mm_cmpgt_epi32(x0, vhi);
+            vlo = _mm_or_si128(_mm_and_si128(less, x0), _mm_andnot_si128(less, vlo));
+            vhi = _mm_or_si128(_mm_and_si128(more, x0), _mm_andnot_si128(more, vhi));
+        }
+        int los[4], his[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(los), vlo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(his), vhi);
+        for (int j = 0; j < 4; ++j) lo = std::min(lo, los[j]), hi = std::max(hi, his[j]);
+        for (; k < n; ++k) {
+            float fx = us[k] * w - 0.5f;
+            int x0 = ifloor(fx);
+            ax[k] = int((fx - float(x0)) * 256);
+            index[k] = x0;
+            lo = std::min(lo, x0), hi = std::max(hi, x0);
+        }
+#else
+        for (; k < n; ++k) {
             float fx = uu * w - 0.5f;
             int x0 = ifloor(fx);
             ax[k] = int((fx - float(x0)) * 256);
@@ -159,6 +212,7 @@ struct BilinearColumns {
             lo = std::min(lo, x0), hi = std::max(hi, x0);
             uu += du;
         }
+#endif
         if (int64_t(hi) - int64_t(lo) + 2 > kMaxColumns) return false;
         first = lo;
         for (int k = 0; k < n; ++k) index[k] -= lo;
@@ -269,6 +323,13 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
         if (rowColor) {
             rr = std::clamp(int(cr), 0, 255), rg = std::clamp(int(cg), 0, 255), rb = std::clamp(int(cb), 0, 255);
             ra = std::clamp(int(ca), 0, 255);
+        }
+        // One opaque colour (a colour times white is itself): the same four bytes all along.
+        if constexpr (!Textured && FlatColor && (B == Blend::Opaque || B == Blend::Alpha)) {
+            if (B == Blend::Opaque || fa == 255) {
+                fillPixels(t.pixels + size_t(y) * size_t(t.pitch) + size_t(xs) * 4, x1 - xs, pixelWord(fr, fg, fb, 255));
+                continue;
+            }
         }
         // White, untinted pictures (most of them) skip the colour multiply: it changes nothing.
         auto span = [&]<bool Plain>() {
@@ -449,10 +510,8 @@ void fillRect(Target& t, SDL_Rect r, SDL_Color c) {
         x0 = std::max(x0, t.scissor.x), y0 = std::max(y0, t.scissor.y);
         x1 = std::min(x1, t.scissor.x + t.scissor.w), y1 = std::min(y1, t.scissor.y + t.scissor.h);
     }
-    for (int y = y0; y < y1; ++y) {
-        uint8_t* d = t.pixels + size_t(y) * size_t(t.pitch) + size_t(x0) * 4;
-        for (int x = x0; x < x1; ++x, d += 4) d[0] = c.r, d[1] = c.g, d[2] = c.b, d[3] = 255;
-    }
+    const uint32_t px = pixelWord(c.r, c.g, c.b, 255);
+    for (int y = y0; y < y1; ++y) fillPixels(t.pixels + size_t(y) * size_t(t.pitch) + size_t(x0) * 4, x1 - x0, px);
 }
 
 BandWorkers::BandWorkers(int threads) {
