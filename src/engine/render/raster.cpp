@@ -164,7 +164,11 @@ struct BilinearColumns {
     int first = 0;                  // texel column (before wrapping) of cols[0]
     int index[kChunk];              // per pixel: its left column, from `first`
     int ax[kChunk];                 // per pixel: the weight of the right column
-    uint64_t rb[kMaxColumns], ga[kMaxColumns];  // per column: the two rows blended, two channels a word
+    // Per column: the two rows blended, red and blue in one word, green and alpha in the other.
+    struct Column {
+        uint64_t rb, ga;
+    };
+    Column cols[kMaxColumns];
 
     // Fills the chunk of n pixels starting at texture coordinate u (advanced past them). False, with
     // u unchanged, when the chunk spans too many columns (a picture shrunk across): then sample
@@ -217,11 +221,29 @@ struct BilinearColumns {
         first = lo;
         for (int k = 0; k < n; ++k) index[k] -= lo;
         const uint64_t wy0 = uint64_t(256 - r.ay), wy1 = uint64_t(r.ay);
-        for (int c = lo; c <= hi + 1; ++c) {
+        for (int c = lo; c <= hi + 1;) {
+#ifdef __SSE2__
+            // Two columns inside the picture at a time, in 16-bit lanes (a blended channel is at most
+            // 255 * 256): the same sums.
+            if (c >= 0 && c + 1 < t.w && c + 1 <= hi + 1) {
+                const __m128i zero = _mm_setzero_si128();
+                __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.r0 + size_t(c) * 4)), zero);
+                __m128i bot = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.r1 + size_t(c) * 4)), zero);
+                __m128i v = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - r.ay))),
+                                          _mm_mullo_epi16(bot, _mm_set1_epi16(short(r.ay))));
+                // Lanes R, G, B, A to R, B, G, A: the words {rb, ga} of the column.
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(&cols[c - lo]),
+                                 _mm_shuffle_epi32(_mm_unpacklo_epi16(v, zero), _MM_SHUFFLE(3, 1, 2, 0)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(&cols[c + 1 - lo]),
+                                 _mm_shuffle_epi32(_mm_unpackhi_epi16(v, zero), _MM_SHUFFLE(3, 1, 2, 0)));
+                c += 2;
+                continue;
+            }
+#endif
             size_t x = size_t(wrapIndex(c, t.w, t.repeat)) * 4;
             uint32_t top = texel(r.r0 + x), bot = texel(r.r1 + x);
-            rb[c - lo] = lanesRB(top) * wy0 + lanesRB(bot) * wy1;
-            ga[c - lo] = lanesGA(top) * wy0 + lanesGA(bot) * wy1;
+            cols[c - lo] = {lanesRB(top) * wy0 + lanesRB(bot) * wy1, lanesGA(top) * wy0 + lanesGA(bot) * wy1};
+            ++c;
         }
         u = uu;
         return true;
@@ -231,7 +253,7 @@ struct BilinearColumns {
     uint32_t sample(int k) const {
         int i = index[k];
         uint64_t wx0 = uint64_t(256 - ax[k]), wx1 = uint64_t(ax[k]);
-        uint64_t s = rb[i] * wx0 + rb[i + 1] * wx1, g = ga[i] * wx0 + ga[i + 1] * wx1;
+        uint64_t s = cols[i].rb * wx0 + cols[i + 1].rb * wx1, g = cols[i].ga * wx0 + cols[i + 1].ga * wx1;
         return uint32_t(((s >> 16) & 0xffu) | ((s >> 32) & 0xff0000u) | ((g >> 8) & 0xff00u) | ((g >> 24) & 0xff000000u));
     }
 };
@@ -273,7 +295,7 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
         sx1 = std::min(sx1, t.scissor.x + t.scissor.w);
     }
     // Only upright bilinear spans use it (a few kilobytes, filled per chunk).
-    [[maybe_unused]] BilinearColumns cols;
+    [[maybe_unused]] BilinearColumns columns;
     for (int y = y0; y < y1; ++y) {
         float yc = float(y) + 0.5f;
         float xa = edgeX(s[0], s[2], yc);
@@ -337,12 +359,12 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
         const int cn = std::min(BilinearColumns::kChunk, x1 - cx);
         bool table = false;
         if constexpr (Textured && Bilinear && SDL_BYTEORDER == SDL_LIL_ENDIAN)
-            if (bilinearUpright) table = cols.prepare(tex, brow, u, du, cn);
+            if (bilinearUpright) table = columns.prepare(tex, brow, u, du, cn);
         uint8_t* d = t.pixels + size_t(y) * size_t(t.pitch) + size_t(cx) * 4;
         if constexpr (Textured && Bilinear && Plain && B == Blend::Opaque) {
             if (table) {
                 for (int k = 0; k < cn; ++k, d += 4) {
-                    uint32_t px = cols.sample(k) | 0xff000000u;
+                    uint32_t px = columns.sample(k) | 0xff000000u;
                     std::memcpy(d, &px, 4);
                 }
                 continue;
@@ -357,7 +379,7 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
                     uw += duw;
                 } else if (Bilinear) {
                     if (table) {
-                        uint32_t px = cols.sample(k);
+                        uint32_t px = columns.sample(k);
                         s4[0] = int(px & 0xffu), s4[1] = int((px >> 8) & 0xffu), s4[2] = int((px >> 16) & 0xffu),
                         s4[3] = int(px >> 24);
                     } else {
