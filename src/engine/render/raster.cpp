@@ -164,10 +164,18 @@ struct BilinearColumns {
     int first = 0;                  // texel column (before wrapping) of cols[0]
     int index[kChunk];              // per pixel: its left column, from `first`
     int ax[kChunk];                 // per pixel: the weight of the right column
+#ifdef __SSE2__
+    // Per column: the two rows blended (R, G, B, A, each at most 255 * 256), split into the high
+    // and the low byte, so that a pixel's two columns are weighted by 16-bit multiply-adds.
+    struct alignas(16) Column {
+        uint16_t high[4], low[4];
+    };
+#else
     // Per column: the two rows blended, red and blue in one word, green and alpha in the other.
     struct Column {
         uint64_t rb, ga;
     };
+#endif
     Column cols[kMaxColumns];
 
     // Fills the chunk of n pixels starting at texture coordinate u (advanced past them). False, with
@@ -231,18 +239,23 @@ struct BilinearColumns {
                 __m128i bot = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.r1 + size_t(c) * 4)), zero);
                 __m128i v = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - r.ay))),
                                           _mm_mullo_epi16(bot, _mm_set1_epi16(short(r.ay))));
-                // Lanes R, G, B, A to R, B, G, A: the words {rb, ga} of the column.
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(&cols[c - lo]),
-                                 _mm_shuffle_epi32(_mm_unpacklo_epi16(v, zero), _MM_SHUFFLE(3, 1, 2, 0)));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(&cols[c + 1 - lo]),
-                                 _mm_shuffle_epi32(_mm_unpackhi_epi16(v, zero), _MM_SHUFFLE(3, 1, 2, 0)));
+                __m128i high = _mm_srli_epi16(v, 8), low = _mm_and_si128(v, _mm_set1_epi16(0xff));
+                _mm_store_si128(reinterpret_cast<__m128i*>(&cols[c - lo]), _mm_unpacklo_epi64(high, low));
+                _mm_store_si128(reinterpret_cast<__m128i*>(&cols[c + 1 - lo]), _mm_unpackhi_epi64(high, low));
                 c += 2;
                 continue;
             }
-#endif
+            const uint8_t* top = r.r0 + size_t(wrapIndex(c, t.w, t.repeat)) * 4;
+            const uint8_t* bot = r.r1 + size_t(wrapIndex(c, t.w, t.repeat)) * 4;
+            for (int ch = 0; ch < 4; ++ch) {
+                int v = top[ch] * int(wy0) + bot[ch] * int(wy1);
+                cols[c - lo].high[ch] = uint16_t(v >> 8), cols[c - lo].low[ch] = uint16_t(v & 0xff);
+            }
+#else
             size_t x = size_t(wrapIndex(c, t.w, t.repeat)) * 4;
             uint32_t top = texel(r.r0 + x), bot = texel(r.r1 + x);
             cols[c - lo] = {lanesRB(top) * wy0 + lanesRB(bot) * wy1, lanesGA(top) * wy0 + lanesGA(bot) * wy1};
+#endif
             ++c;
         }
         u = uu;
@@ -252,9 +265,21 @@ struct BilinearColumns {
     // Pixel k of the chunk as RGBA bytes from the lowest.
     uint32_t sample(int k) const {
         int i = index[k];
+#ifdef __SSE2__
+        // Per channel: high bytes and low bytes of the two columns, each pair times (256 - ax, ax);
+        // high * 256 + low is the same sum as the plain blend of the two columns.
+        __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(&cols[i]));
+        __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(&cols[i + 1]));
+        __m128i w = _mm_set1_epi32(int((uint32_t(ax[k]) << 16) | uint32_t(256 - ax[k])));
+        __m128i high = _mm_madd_epi16(_mm_unpacklo_epi16(a, b), w), low = _mm_madd_epi16(_mm_unpackhi_epi16(a, b), w);
+        __m128i sum = _mm_srli_epi32(_mm_add_epi32(_mm_slli_epi32(high, 8), low), 16);
+        sum = _mm_packs_epi32(sum, sum);
+        return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+#else
         uint64_t wx0 = uint64_t(256 - ax[k]), wx1 = uint64_t(ax[k]);
         uint64_t s = cols[i].rb * wx0 + cols[i + 1].rb * wx1, g = cols[i].ga * wx0 + cols[i + 1].ga * wx1;
         return uint32_t(((s >> 16) & 0xffu) | ((s >> 32) & 0xff0000u) | ((g >> 8) & 0xff00u) | ((g >> 24) & 0xff000000u));
+#endif
     }
 };
 
