@@ -283,6 +283,31 @@ struct BilinearColumns {
     }
 };
 
+// Alpha blend of a source pixel (RGBA bytes from the lowest, alpha `al` strictly between 0 and
+// 255) over the target pixel: colour div255(src * al + dst * (255 - al)), alpha al + div255(dst *
+// (255 - al)). Every sum is at most 255 * 255 + 255, so 16-bit lanes give the same bytes.
+inline void blendOver(uint8_t* d, uint32_t px, int al) {
+    const int ia = 255 - al;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    uint32_t dw;
+    std::memcpy(&dw, d, 4);
+    __m128i src = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(px & 0x00ffffffu)), zero);  // its alpha lane: 0
+    __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(dw)), zero);
+    __m128i v = _mm_add_epi16(_mm_mullo_epi16(src, _mm_set1_epi16(short(al))), _mm_mullo_epi16(dst, _mm_set1_epi16(short(ia))));
+    v = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_set1_epi16(1)), _mm_srli_epi16(v, 8)), 8);  // div255
+    v = _mm_add_epi16(v, _mm_set_epi16(0, 0, 0, 0, short(al), 0, 0, 0));
+    dw = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+    std::memcpy(d, &dw, 4);
+#else
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(&px);
+    d[0] = div255(s[0] * al + d[0] * ia);
+    d[1] = div255(s[1] * al + d[1] * ia);
+    d[2] = div255(s[2] * al + d[2] * ia);
+    d[3] = uint8_t(al + div255(d[3] * ia));
+#endif
+}
+
 template <bool Textured, bool Bilinear, bool FlatColor, Blend B>
 void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex* b, const SDL_Vertex* c) {
     // A local copy: the pixel stores (bytes, which may alias anything) would otherwise make every
@@ -391,6 +416,21 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
                 for (int k = 0; k < cn; ++k, d += 4) {
                     uint32_t px = columns.sample(k) | 0xff000000u;
                     std::memcpy(d, &px, 4);
+                }
+                continue;
+            }
+        }
+        if constexpr (Textured && Bilinear && Plain && B == Blend::Alpha) {
+            if (table) {
+                for (int k = 0; k < cn; ++k, d += 4) {
+                    uint32_t px = columns.sample(k);
+                    int al = int(px >> 24);
+                    if (al == 0) continue;
+                    if (al == 255) {
+                        std::memcpy(d, &px, 4);
+                        continue;
+                    }
+                    blendOver(d, px, al);
                 }
                 continue;
             }
