@@ -283,6 +283,23 @@ struct BilinearColumns {
     }
 };
 
+// A pixel (RGBA bytes from the lowest) times a colour: div255 of each product, in 16-bit lanes
+// (each product at most 255 * 255).
+inline uint32_t tint(uint32_t px, int r, int g, int b, int a) {
+#ifdef __SSE2__
+    __m128i v = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(px)), _mm_setzero_si128()),
+                                _mm_set_epi16(0, 0, 0, 0, short(a), short(b), short(g), short(r)));
+    v = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_set1_epi16(1)), _mm_srli_epi16(v, 8)), 8);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+#else
+    uint8_t s[4];
+    std::memcpy(s, &px, 4);
+    s[0] = div255(s[0] * r), s[1] = div255(s[1] * g), s[2] = div255(s[2] * b), s[3] = div255(s[3] * a);
+    std::memcpy(&px, s, 4);
+    return px;
+#endif
+}
+
 // Alpha blend of a source pixel (RGBA bytes from the lowest, alpha `al` strictly between 0 and
 // 255) over the target pixel: colour div255(src * al + dst * (255 - al)), alpha al + div255(dst *
 // (255 - al)). Every sum is at most 255 * 255 + 255, so 16-bit lanes give the same bytes.
@@ -300,7 +317,8 @@ inline void blendOver(uint8_t* d, uint32_t px, int al) {
     dw = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
     std::memcpy(d, &dw, 4);
 #else
-    const uint8_t* s = reinterpret_cast<const uint8_t*>(&px);
+    uint8_t s[4];
+    std::memcpy(s, &px, 4);
     d[0] = div255(s[0] * al + d[0] * ia);
     d[1] = div255(s[1] * al + d[1] * ia);
     d[2] = div255(s[2] * al + d[2] * ia);
@@ -420,10 +438,11 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
                 continue;
             }
         }
-        if constexpr (Textured && Bilinear && Plain && B == Blend::Alpha) {
+        if constexpr (Textured && Bilinear && FlatColor && B == Blend::Alpha) {
             if (table) {
                 for (int k = 0; k < cn; ++k, d += 4) {
                     uint32_t px = columns.sample(k);
+                    if constexpr (!Plain) px = tint(px, fr, fg, fb, fa);
                     int al = int(px >> 24);
                     if (al == 0) continue;
                     if (al == 255) {
