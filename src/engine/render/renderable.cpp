@@ -276,12 +276,17 @@ void DrawContext::replay(SDL_Surface* s, const SDL_Rect* region, raster::BandWor
     todo.reserve(batches_.size());
     for (const DrawBatch& b : batches_) {
         if (!overlapsPx(b.bounds, area)) continue;
-        if (b.texture) static_cast<const Texture*>(b.texture)->rgba();
-        todo.push_back(&b);
         if (!b.fill) {
             ++drawCalls_;
             triangles_ += b.in / 3;
         }
+        // A picture whose pixels cannot be had draws nothing (the rasterizer skips it too); left
+        // out here, so that no band thread tries to read it back.
+        if (b.texture) {
+            const Texture* tex = b.texture;
+            if (tex->rgba().size() < size_t(tex->width()) * size_t(tex->height()) * 4) continue;
+        }
+        todo.push_back(&b);
     }
     auto draw = [&](SDL_Rect band) {
         raster::Target t{static_cast<uint8_t*>(s->pixels), s->w, s->h, s->pitch, {0, 0, s->w, s->h}};
