@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+
+#include <sched.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace eng::raster {
 
@@ -32,6 +38,25 @@ inline Plane plane(const P p[3], float f0, float f1, float f2, float invArea) {
 }
 
 inline uint8_t div255(int v) { return uint8_t((v + 1 + (v >> 8)) >> 8); }
+
+// The four bytes of a pixel as one word, in memory order.
+inline uint32_t pixelWord(int r, int g, int b, int a) {
+    const uint8_t bytes[4] = {uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)};
+    uint32_t w;
+    std::memcpy(&w, bytes, 4);
+    return w;
+}
+
+// n pixels of the same four bytes, copied in doubling runs.
+inline void fillPixels(uint8_t* d, int n, uint32_t px) {
+    if (n <= 0) return;
+    std::memcpy(d, &px, 4);
+    for (int done = 1; done < n;) {
+        int c = std::min(done, n - done);
+        std::memcpy(d + size_t(done) * 4, d, size_t(c) * 4);
+        done += c;
+    }
+}
 
 struct Tex {
     const uint8_t* px = nullptr;
@@ -130,6 +155,177 @@ inline void sampleBilinearIn(const Tex& t, const BilinearRow& r, float u, int ou
     blendTexels(p00, p10, p01, p11, ax, r.ay, out);
 }
 
+// An upright bilinear span, a chunk at a time: the texel columns and weights of its pixels are
+// worked out first (the same float steps as sampleBilinearIn), then each texel column the chunk
+// touches is blended between the span's two texture rows once, and each pixel only blends two
+// such columns. The weighted sums are the same integers as sampleBilinearIn's, so are the values.
+struct BilinearColumns {
+    static constexpr int kChunk = 256, kMaxColumns = 2 * kChunk + 2;
+    int first = 0;                  // texel column (before wrapping) of cols[0]
+    int index[kChunk];              // per pixel: its left column, from `first`
+    int ax[kChunk];                 // per pixel: the weight of the right column
+#ifdef __SSE2__
+    // Per column: the two rows blended (R, G, B, A, each at most 255 * 256), split into the high
+    // and the low byte, so that a pixel's two columns are weighted by 16-bit multiply-adds.
+    struct alignas(16) Column {
+        uint16_t high[4], low[4];
+    };
+#else
+    // Per column: the two rows blended, red and blue in one word, green and alpha in the other.
+    struct Column {
+        uint64_t rb, ga;
+    };
+#endif
+    Column cols[kMaxColumns];
+
+    // Fills the chunk of n pixels starting at texture coordinate u (advanced past them). False, with
+    // u unchanged, when the chunk spans too many columns (a picture shrunk across): then sample
+    // each pixel.
+    bool prepare(const Tex& t, const BilinearRow& r, float& u, float du, int n) {
+        float uu = u;
+        const float w = float(t.w);
+        int lo = std::numeric_limits<int>::max(), hi = std::numeric_limits<int>::min();
+        int k = 0;
+#ifdef __SSE2__
+        // The steps of u one after the other (each rounds), then four pixels at a time: the same
+        // single-precision operations in the same order, so the same columns and weights.
+        float us[kChunk];
+        for (int j = 0; j < n; ++j) us[j] = uu, uu += du;
+        const __m128 wv = _mm_set1_ps(w), half = _mm_set1_ps(0.5f), scale = _mm_set1_ps(256.0f);
+        __m128i vlo = _mm_set1_epi32(lo), vhi = _mm_set1_epi32(hi);
+        for (; k + 4 <= n; k += 4) {
+            __m128 fx = _mm_sub_ps(_mm_mul_ps(_mm_loadu_ps(us + k), wv), half);
+            __m128i x0 = _mm_cvttps_epi32(fx);
+            x0 = _mm_add_epi32(x0, _mm_castps_si128(_mm_cmplt_ps(fx, _mm_cvtepi32_ps(x0))));  // floor
+            __m128i a = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fx, _mm_cvtepi32_ps(x0)), scale));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(index + k), x0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(ax + k), a);
+            __m128i less = _mm_cmplt_epi32(x0, vlo), more = _mm_cmpgt_epi32(x0, vhi);
+            vlo = _mm_or_si128(_mm_and_si128(less, x0), _mm_andnot_si128(less, vlo));
+            vhi = _mm_or_si128(_mm_and_si128(more, x0), _mm_andnot_si128(more, vhi));
+        }
+        int los[4], his[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(los), vlo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(his), vhi);
+        for (int j = 0; j < 4; ++j) lo = std::min(lo, los[j]), hi = std::max(hi, his[j]);
+        for (; k < n; ++k) {
+            float fx = us[k] * w - 0.5f;
+            int x0 = ifloor(fx);
+            ax[k] = int((fx - float(x0)) * 256);
+            index[k] = x0;
+            lo = std::min(lo, x0), hi = std::max(hi, x0);
+        }
+#else
+        for (; k < n; ++k) {
+            float fx = uu * w - 0.5f;
+            int x0 = ifloor(fx);
+            ax[k] = int((fx - float(x0)) * 256);
+            index[k] = x0;
+            lo = std::min(lo, x0), hi = std::max(hi, x0);
+            uu += du;
+        }
+#endif
+        if (int64_t(hi) - int64_t(lo) + 2 > kMaxColumns) return false;
+        first = lo;
+        for (int k = 0; k < n; ++k) index[k] -= lo;
+        const uint64_t wy0 = uint64_t(256 - r.ay), wy1 = uint64_t(r.ay);
+        for (int c = lo; c <= hi + 1;) {
+#ifdef __SSE2__
+            // Two columns inside the picture at a time, in 16-bit lanes (a blended channel is at most
+            // 255 * 256): the same sums.
+            if (c >= 0 && c + 1 < t.w && c + 1 <= hi + 1) {
+                const __m128i zero = _mm_setzero_si128();
+                __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.r0 + size_t(c) * 4)), zero);
+                __m128i bot = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.r1 + size_t(c) * 4)), zero);
+                __m128i v = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - r.ay))),
+                                          _mm_mullo_epi16(bot, _mm_set1_epi16(short(r.ay))));
+                __m128i high = _mm_srli_epi16(v, 8), low = _mm_and_si128(v, _mm_set1_epi16(0xff));
+                _mm_store_si128(reinterpret_cast<__m128i*>(&cols[c - lo]), _mm_unpacklo_epi64(high, low));
+                _mm_store_si128(reinterpret_cast<__m128i*>(&cols[c + 1 - lo]), _mm_unpackhi_epi64(high, low));
+                c += 2;
+                continue;
+            }
+            const uint8_t* top = r.r0 + size_t(wrapIndex(c, t.w, t.repeat)) * 4;
+            const uint8_t* bot = r.r1 + size_t(wrapIndex(c, t.w, t.repeat)) * 4;
+            for (int ch = 0; ch < 4; ++ch) {
+                int v = top[ch] * int(wy0) + bot[ch] * int(wy1);
+                cols[c - lo].high[ch] = uint16_t(v >> 8), cols[c - lo].low[ch] = uint16_t(v & 0xff);
+            }
+#else
+            size_t x = size_t(wrapIndex(c, t.w, t.repeat)) * 4;
+            uint32_t top = texel(r.r0 + x), bot = texel(r.r1 + x);
+            cols[c - lo] = {lanesRB(top) * wy0 + lanesRB(bot) * wy1, lanesGA(top) * wy0 + lanesGA(bot) * wy1};
+#endif
+            ++c;
+        }
+        u = uu;
+        return true;
+    }
+
+    // Pixel k of the chunk as RGBA bytes from the lowest.
+    uint32_t sample(int k) const {
+        int i = index[k];
+#ifdef __SSE2__
+        // Per channel: high bytes and low bytes of the two columns, each pair times (256 - ax, ax);
+        // high * 256 + low is the same sum as the plain blend of the two columns.
+        __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(&cols[i]));
+        __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(&cols[i + 1]));
+        __m128i w = _mm_set1_epi32(int((uint32_t(ax[k]) << 16) | uint32_t(256 - ax[k])));
+        __m128i high = _mm_madd_epi16(_mm_unpacklo_epi16(a, b), w), low = _mm_madd_epi16(_mm_unpackhi_epi16(a, b), w);
+        __m128i sum = _mm_srli_epi32(_mm_add_epi32(_mm_slli_epi32(high, 8), low), 16);
+        sum = _mm_packs_epi32(sum, sum);
+        return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+#else
+        uint64_t wx0 = uint64_t(256 - ax[k]), wx1 = uint64_t(ax[k]);
+        uint64_t s = cols[i].rb * wx0 + cols[i + 1].rb * wx1, g = cols[i].ga * wx0 + cols[i + 1].ga * wx1;
+        return uint32_t(((s >> 16) & 0xffu) | ((s >> 32) & 0xff0000u) | ((g >> 8) & 0xff00u) | ((g >> 24) & 0xff000000u));
+#endif
+    }
+};
+
+// A pixel (RGBA bytes from the lowest) times a colour: div255 of each product, in 16-bit lanes
+// (each product at most 255 * 255).
+inline uint32_t tint(uint32_t px, int r, int g, int b, int a) {
+#ifdef __SSE2__
+    __m128i v = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(px)), _mm_setzero_si128()),
+                                _mm_set_epi16(0, 0, 0, 0, short(a), short(b), short(g), short(r)));
+    v = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_set1_epi16(1)), _mm_srli_epi16(v, 8)), 8);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+#else
+    uint8_t s[4];
+    std::memcpy(s, &px, 4);
+    s[0] = div255(s[0] * r), s[1] = div255(s[1] * g), s[2] = div255(s[2] * b), s[3] = div255(s[3] * a);
+    std::memcpy(&px, s, 4);
+    return px;
+#endif
+}
+
+// Alpha blend of a source pixel (RGBA bytes from the lowest, alpha `al` strictly between 0 and
+// 255) over the target pixel: colour div255(src * al + dst * (255 - al)), alpha al + div255(dst *
+// (255 - al)). Every sum is at most 255 * 255 + 255, so 16-bit lanes give the same bytes.
+inline void blendOver(uint8_t* d, uint32_t px, int al) {
+    const int ia = 255 - al;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    uint32_t dw;
+    std::memcpy(&dw, d, 4);
+    __m128i src = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(px & 0x00ffffffu)), zero);  // its alpha lane: 0
+    __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(dw)), zero);
+    __m128i v = _mm_add_epi16(_mm_mullo_epi16(src, _mm_set1_epi16(short(al))), _mm_mullo_epi16(dst, _mm_set1_epi16(short(ia))));
+    v = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_set1_epi16(1)), _mm_srli_epi16(v, 8)), 8);  // div255
+    v = _mm_add_epi16(v, _mm_set_epi16(0, 0, 0, 0, short(al), 0, 0, 0));
+    dw = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+    std::memcpy(d, &dw, 4);
+#else
+    uint8_t s[4];
+    std::memcpy(s, &px, 4);
+    d[0] = div255(s[0] * al + d[0] * ia);
+    d[1] = div255(s[1] * al + d[1] * ia);
+    d[2] = div255(s[2] * al + d[2] * ia);
+    d[3] = uint8_t(al + div255(d[3] * ia));
+#endif
+}
+
 template <bool Textured, bool Bilinear, bool FlatColor, Blend B>
 void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex* b, const SDL_Vertex* c) {
     // A local copy: the pixel stores (bytes, which may alias anything) would otherwise make every
@@ -166,6 +362,8 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
         sx0 = std::max(sx0, t.scissor.x);
         sx1 = std::min(sx1, t.scissor.x + t.scissor.w);
     }
+    // Only upright bilinear spans use it (a few kilobytes, filled per chunk).
+    [[maybe_unused]] BilinearColumns columns;
     for (int y = y0; y < y1; ++y) {
         float yc = float(y) + 0.5f;
         float xa = edgeX(s[0], s[2], yc);
@@ -216,10 +414,47 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
             rr = std::clamp(int(cr), 0, 255), rg = std::clamp(int(cg), 0, 255), rb = std::clamp(int(cb), 0, 255);
             ra = std::clamp(int(ca), 0, 255);
         }
+        // One opaque colour (a colour times white is itself): the same four bytes all along.
+        if constexpr (!Textured && FlatColor && (B == Blend::Opaque || B == Blend::Alpha)) {
+            if (B == Blend::Opaque || fa == 255) {
+                fillPixels(t.pixels + size_t(y) * size_t(t.pitch) + size_t(xs) * 4, x1 - xs, pixelWord(fr, fg, fb, 255));
+                continue;
+            }
+        }
         // White, untinted pictures (most of them) skip the colour multiply: it changes nothing.
         auto span = [&]<bool Plain>() {
-        uint8_t* d = t.pixels + size_t(y) * size_t(t.pitch) + size_t(xs) * 4;
-        for (int x = xs; x < x1; ++x, d += 4) {
+        for (int cx = xs; cx < x1; cx += BilinearColumns::kChunk) {
+        const int cn = std::min(BilinearColumns::kChunk, x1 - cx);
+        bool table = false;
+        if constexpr (Textured && Bilinear && SDL_BYTEORDER == SDL_LIL_ENDIAN)
+            if (bilinearUpright) table = columns.prepare(tex, brow, u, du, cn);
+        uint8_t* d = t.pixels + size_t(y) * size_t(t.pitch) + size_t(cx) * 4;
+        if constexpr (Textured && Bilinear && Plain && B == Blend::Opaque) {
+            if (table) {
+                for (int k = 0; k < cn; ++k, d += 4) {
+                    uint32_t px = columns.sample(k) | 0xff000000u;
+                    std::memcpy(d, &px, 4);
+                }
+                continue;
+            }
+        }
+        if constexpr (Textured && Bilinear && FlatColor && B == Blend::Alpha) {
+            if (table) {
+                for (int k = 0; k < cn; ++k, d += 4) {
+                    uint32_t px = columns.sample(k);
+                    if constexpr (!Plain) px = tint(px, fr, fg, fb, fa);
+                    int al = int(px >> 24);
+                    if (al == 0) continue;
+                    if (al == 255) {
+                        std::memcpy(d, &px, 4);
+                        continue;
+                    }
+                    blendOver(d, px, al);
+                }
+                continue;
+            }
+        }
+        for (int k = 0; k < cn; ++k, d += 4) {
             int s4[4] = {255, 255, 255, 255};
             if (Textured) {
                 if (row) {
@@ -227,9 +462,15 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
                     s4[0] = q[0], s4[1] = q[1], s4[2] = q[2], s4[3] = q[3];
                     uw += duw;
                 } else if (Bilinear) {
-                    if (bilinearUpright) sampleBilinearIn(tex, brow, u, s4);
-                    else sampleBilinear(tex, u, v, s4);
-                    u += du, v += dv;
+                    if (table) {
+                        uint32_t px = columns.sample(k);
+                        s4[0] = int(px & 0xffu), s4[1] = int((px >> 8) & 0xffu), s4[2] = int((px >> 16) & 0xffu),
+                        s4[3] = int(px >> 24);
+                    } else {
+                        if (bilinearUpright) sampleBilinearIn(tex, brow, u, s4);
+                        else sampleBilinear(tex, u, v, s4);
+                        u += du, v += dv;
+                    }
                 } else {
                     sampleNearest(tex, u, v, s4);
                     u += du, v += dv;
@@ -287,6 +528,7 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
                 d[1] = uint8_t(std::min(255, div255(g * d[1]) + div255(d[1] * ia)));
                 d[2] = uint8_t(std::min(255, div255(bl * d[2]) + div255(d[2] * ia)));
             }
+        }
         }
         };
         if (Textured && FlatColor && fr == 255 && fg == 255 && fb == 255 && fa == 255) span.template operator()<true>();
@@ -374,10 +616,78 @@ void fillRect(Target& t, SDL_Rect r, SDL_Color c) {
         x0 = std::max(x0, t.scissor.x), y0 = std::max(y0, t.scissor.y);
         x1 = std::min(x1, t.scissor.x + t.scissor.w), y1 = std::min(y1, t.scissor.y + t.scissor.h);
     }
-    for (int y = y0; y < y1; ++y) {
-        uint8_t* d = t.pixels + size_t(y) * size_t(t.pitch) + size_t(x0) * 4;
-        for (int x = x0; x < x1; ++x, d += 4) d[0] = c.r, d[1] = c.g, d[2] = c.b, d[3] = 255;
+    const uint32_t px = pixelWord(c.r, c.g, c.b, 255);
+    for (int y = y0; y < y1; ++y) fillPixels(t.pixels + size_t(y) * size_t(t.pitch) + size_t(x0) * 4, x1 - x0, px);
+}
+
+BandWorkers::BandWorkers(int threads) {
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+}
+
+BandWorkers::~BandWorkers() {
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        stop_ = true;
     }
+    wake_.notify_all();
+    for (auto& t : threads_) t.join();
+}
+
+int BandWorkers::suggestedThreads() {
+    int cpus = 0;
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) cpus = CPU_COUNT(&set);
+#endif
+    if (cpus <= 0) cpus = int(std::thread::hardware_concurrency());
+    return std::clamp(cpus - 1, 0, 3);
+}
+
+// Takes the next job of the current run, if any is left, and runs it outside the lock.
+bool BandWorkers::takeAndRun() {
+    std::unique_lock<std::mutex> lock(m_);
+    if (!job_ || next_ >= n_) return false;
+    int k = next_++;
+    const auto* job = job_;
+    lock.unlock();
+    (*job)(k);
+    lock.lock();
+    if (++finished_ == n_) done_.notify_all();
+    return true;
+}
+
+void BandWorkers::work() {
+    uint64_t seen = 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_);
+            wake_.wait(lock, [&] { return stop_ || round_ != seen; });
+            if (stop_) return;
+            seen = round_;
+        }
+        while (takeAndRun()) {
+        }
+    }
+}
+
+void BandWorkers::run(int n, const std::function<void(int)>& job) {
+    if (n <= 0) return;
+    if (threads_.empty() || n == 1) {
+        for (int k = 0; k < n; ++k) job(k);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        job_ = &job;
+        n_ = n, next_ = 0, finished_ = 0;
+        ++round_;
+    }
+    wake_.notify_all();
+    while (takeAndRun()) {
+    }
+    std::unique_lock<std::mutex> lock(m_);
+    done_.wait(lock, [&] { return finished_ == n_; });
+    job_ = nullptr;
 }
 
 }  // namespace eng::raster

@@ -4,6 +4,12 @@
 // covered once; nearest sampling, bilinear where a picture is enlarged.
 #include <SDL.h>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "engine/render/texture.h"
 
 namespace eng::raster {
@@ -27,5 +33,36 @@ struct Target {
 void drawTriangles(Target& t, const Texture* texture, const SDL_Vertex* v, const int* idx, int indexCount, Blend blend);
 // Fills a rectangle with an opaque colour.
 void fillRect(Target& t, SDL_Rect r, SDL_Color c);
+
+// A few threads that draw horizontal bands of one frame side by side. Each band is drawn as a
+// scissored region is (every row's pixels depend only on the record, never on other rows), so the
+// frame is the same pixel for pixel as one drawn by a single thread.
+class BandWorkers {
+public:
+    // `threads` threads besides the caller (0: everything on the caller).
+    explicit BandWorkers(int threads);
+    ~BandWorkers();
+    BandWorkers(const BandWorkers&) = delete;
+    BandWorkers& operator=(const BandWorkers&) = delete;
+
+    // Threads that share a run, the caller included.
+    int lanes() const { return int(threads_.size()) + 1; }
+    // Runs job(k) for every k in [0, n) on the threads and the caller; returns when all are done.
+    void run(int n, const std::function<void(int)>& job);
+    // Threads worth starting on this machine besides the caller: the processors this process may
+    // use, less one, at most 3.
+    static int suggestedThreads();
+
+private:
+    void work();
+    bool takeAndRun();
+    std::vector<std::thread> threads_;
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    const std::function<void(int)>* job_ = nullptr;
+    int n_ = 0, next_ = 0, finished_ = 0;
+    uint64_t round_ = 0;
+    bool stop_ = false;
+};
 
 }  // namespace eng::raster

@@ -266,25 +266,53 @@ void DrawContext::endItem() {
     items_.push_back(item);
 }
 
-void DrawContext::replay(SDL_Surface* s, const SDL_Rect* region) {
+void DrawContext::replay(SDL_Surface* s, const SDL_Rect* region, raster::BandWorkers* workers) {
     flush();
-    raster::Target t{static_cast<uint8_t*>(s->pixels), s->w, s->h, s->pitch, {0, 0, s->w, s->h}};
-    if (region) {
-        t.scissored = true;
-        t.scissor = *region;
-    }
+    SDL_Rect area = intersectPx(region ? *region : SDL_Rect{0, 0, s->w, s->h}, {0, 0, s->w, s->h});
+    if (area.w <= 0 || area.h <= 0) return;
+    // The batches that touch the area; their pictures' pixels are made ready here, before any band
+    // thread reads them.
+    std::vector<const DrawBatch*> todo;
+    todo.reserve(batches_.size());
     for (const DrawBatch& b : batches_) {
-        if (region && !overlapsPx(b.bounds, *region)) continue;
-        if (b.bounds.w <= 0 || b.bounds.h <= 0) continue;
-        t.clip = intersectPx(b.clip, {0, 0, s->w, s->h});
-        if (b.fill) {
-            raster::fillRect(t, b.fillRect, b.fillColor);
-        } else {
-            raster::drawTriangles(t, b.texture, verts_.data() + b.v0, idx_.data() + b.i0, b.in, rasterBlend(b));
+        if (!overlapsPx(b.bounds, area)) continue;
+        if (!b.fill) {
             ++drawCalls_;
             triangles_ += b.in / 3;
         }
+        // A picture whose pixels cannot be had draws nothing (the rasterizer skips it too); left
+        // out here, so that no band thread tries to read it back.
+        if (b.texture) {
+            const Texture* tex = b.texture;
+            if (tex->rgba().size() < size_t(tex->width()) * size_t(tex->height()) * 4) continue;
+        }
+        todo.push_back(&b);
     }
+    auto draw = [&](SDL_Rect band) {
+        raster::Target t{static_cast<uint8_t*>(s->pixels), s->w, s->h, s->pitch, {0, 0, s->w, s->h}};
+        // A band or region is drawn scissored: exactly as the whole frame is there.
+        bool whole = band.x == 0 && band.y == 0 && band.w == s->w && band.h == s->h;
+        t.scissored = !whole;
+        t.scissor = band;
+        for (const DrawBatch* b : todo) {
+            if (!overlapsPx(b->bounds, band)) continue;
+            t.clip = intersectPx(b->clip, {0, 0, s->w, s->h});
+            if (b->fill) raster::fillRect(t, b->fillRect, b->fillColor);
+            else raster::drawTriangles(t, b->texture, verts_.data() + b->v0, idx_.data() + b->i0, b->in, rasterBlend(*b));
+        }
+    };
+    // Small areas are not worth waking the threads for. More bands than threads, so that a thread
+    // whose band is cheap takes another.
+    int lanes = workers ? workers->lanes() : 1;
+    if (lanes <= 1 || double(area.w) * double(area.h) < 200000.0) {
+        draw(area);
+        return;
+    }
+    int bands = std::min(lanes * 3, std::max(1, area.h / 16));
+    workers->run(bands, [&](int k) {
+        int y0 = area.y + area.h * k / bands, y1 = area.y + area.h * (k + 1) / bands;
+        draw({area.x, y0, area.w, y1 - y0});
+    });
 }
 
 void DrawContext::replay(SDL_Renderer* r) {

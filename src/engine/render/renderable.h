@@ -13,6 +13,9 @@
 namespace eng {
 
 class Camera;
+namespace raster {
+class BandWorkers;
+}
 
 // How the drawing module knows what changed (for frames that are not drawn when nothing changed,
 // and that are redrawn only where something did):
@@ -116,8 +119,9 @@ public:
     const std::vector<DrawItem>& items() const { return items_; }
 
     // Draws the record with our rasterizer into an RGBA surface; `region` (pixels, origin top left)
-    // limits it to a changed region, drawn exactly as the whole frame would be there.
-    void replay(SDL_Surface* target, const SDL_Rect* region = nullptr);
+    // limits it to a changed region, drawn exactly as the whole frame would be there. With
+    // `workers`, a large area is drawn in horizontal bands side by side (the same pixels).
+    void replay(SDL_Surface* target, const SDL_Rect* region = nullptr, raster::BandWorkers* workers = nullptr);
     // Draws the record through the SDL renderer.
     void replay(SDL_Renderer* target);
     int drawCalls() const { return drawCalls_; }

@@ -6,6 +6,7 @@
 #include "engine/core/display.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
+#include "engine/render/raster.h"
 
 namespace eng {
 
@@ -13,6 +14,11 @@ Renderer::Renderer(Engine& engine) : engine_(engine) {}
 
 Renderer::~Renderer() {
     if (frame_) SDL_FreeSurface(frame_);
+}
+
+raster::BandWorkers* Renderer::workers() {
+    if (!workers_) workers_ = std::make_unique<raster::BandWorkers>(raster::BandWorkers::suggestedThreads());
+    return workers_.get();
 }
 
 void Renderer::phase(Phase p) {
@@ -310,9 +316,9 @@ void Renderer::drawFrame(bool force) {
     lastRegions_ = regions ? *regions : std::vector<SDL_Rect>{SDL_Rect{0, 0, W, H}};
     if (target) {
         if (regions)
-            for (const SDL_Rect& r : *regions) ctx.replay(target, &r);
+            for (const SDL_Rect& r : *regions) ctx.replay(target, &r, workers());
         else
-            ctx.replay(target);
+            ctx.replay(target, nullptr, workers());
     } else {
         ctx.replay(sdl);
     }
@@ -329,7 +335,7 @@ void Renderer::checkAgainstWhole(DrawContext& ctx, const SDL_Surface& drawn) {
     ++regionChecks_;
     SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, drawn.w, drawn.h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!whole) return;
-    ctx.replay(whole);
+    ctx.replay(whole, nullptr, workers());
     for (int y = 0; y < drawn.h && regionMismatch_.empty(); ++y) {
         const auto* a = static_cast<const uint8_t*>(drawn.pixels) + size_t(y) * size_t(drawn.pitch);
         const auto* b = static_cast<const uint8_t*>(whole->pixels) + size_t(y) * size_t(whole->pitch);

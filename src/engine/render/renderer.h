@@ -17,6 +17,9 @@ namespace eng {
 
 class Camera;
 class Display;
+namespace raster {
+class BandWorkers;
+}
 
 struct RenderStats {
     int cameras = 0;
@@ -130,6 +133,9 @@ private:
     int regionChecks_ = 0;
     std::string regionMismatch_;
     int64_t drawnFrame_ = -1;
+    // Threads that draw bands of a large frame side by side (made when first needed).
+    std::unique_ptr<raster::BandWorkers> workers_;
+    raster::BandWorkers* workers();
     bool hooked_ = false;
     std::shared_ptr<bool> token_ = std::make_shared<bool>(true);
 };
