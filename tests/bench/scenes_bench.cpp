@@ -177,6 +177,7 @@ void sceneBuildLoop(benchmark::State& state, int index) {
         h.frames(2);
     }
     state.counters["build_median_ms"] = percentile(build, 0.5);
+    if (!build.empty()) state.counters["build_first_ms"] = build.front();
 }
 
 // The scene's whole frame at a larger screen: built there (after the menu), played a second with
@@ -438,7 +439,7 @@ int registerAll() {
         if (std::getenv("PLAYDESK_BENCH_BUILDLOOP"))
             benchmark::RegisterBenchmark(("BuildLoop/" + list[i].name).c_str(),
                                          [i](benchmark::State& s) { sceneBuildLoop(s, int(i)); })
-                ->Iterations(40)
+                ->Iterations(10)
                 ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Scene/" + list[i].name + "/1080p").c_str(),
                                      [i](benchmark::State& s) { bigScreenDraw(s, int(i), 1920, 1080); })
