@@ -22,11 +22,6 @@ namespace {
 
 std::string source(const std::string& rel) { return std::string(PLAYDESK_SOURCE_DIR) + "/" + rel; }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(AdsRoundTrip, MenuMinigameAndBackWithTheLocalServices) {
     GameData::resetConfig();
     testkit::HttpTestServer server;
@@ -39,7 +34,7 @@ TEST(AdsRoundTrip, MenuMinigameAndBackWithTheLocalServices) {
                                    {"remoteConfig", {{"address", source("resources/Ads/remote_config.json")}}},
                                    {"moreApps", {{"server", server.base()}}}});
     std::vector<std::string> problems;
-    auto catalogue = eng::HouseAdNetwork::parseCatalogue(readFile(source("resources/Ads/house_ads.json")), problems);
+    auto catalogue = eng::HouseAdNetwork::parseCatalogue(testkit::readFile(source("resources/Ads/house_ads.json")), problems);
     e.system<eng::MobileAds>().setNetwork(std::make_unique<eng::HouseAdNetwork>(catalogue, eng::HouseAdSettings{1, 0.5}));
 
     // The menu scene: loading screen with its native panel, the more-apps button, analytics.
@@ -52,7 +47,7 @@ TEST(AdsRoundTrip, MenuMinigameAndBackWithTheLocalServices) {
     native->canShowNative = [&] { return bar; };
     native->showingInterstitial = [&] { return due; };
     NewTarveloAds* more = makeMoreAppsButton(e, canvas);
-    nlohmann::json builtIn = nlohmann::json::parse(readFile(source("resources/Ads/more_apps.json")));
+    nlohmann::json builtIn = nlohmann::json::parse(testkit::readFile(source("resources/Ads/more_apps.json")));
     more->spritesAppIcons.clear();
     for (auto& i : builtIn["icons"]) {
         eng::Sprite s = eng::Sprite::load(e, i["picture"].get<std::string>());

@@ -36,13 +36,6 @@ std::string outputOf(const std::string& env, const std::string& args) {
     return out;
 }
 
-std::string readAll(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 }  // namespace
 
 TEST(Automation, SameSeedAndInputGiveTheSameTrace) {
@@ -63,7 +56,7 @@ TEST(Automation, SameSeedAndInputGiveTheSameTrace) {
         ASSERT_EQ(runPlaydesk("--headless --seconds 2 --seed 3 --data-dir " + data + " --input " + input +
                               " --trace " + trace + " --resources " + PLAYDESK_RESOURCES_DIR),
                   0);
-        traces[i] = readAll(trace);
+        traces[i] = testkit::readFile(trace);
     }
     EXPECT_FALSE(traces[0].empty());
     EXPECT_EQ(traces[0], traces[1]);
@@ -101,7 +94,7 @@ TEST(Automation, RunsWithoutASeedDrawTheirOwnAndSayWhich) {
         ASSERT_EQ(runPlaydesk("--headless --frames 2 --data-dir " + dir.path() + "/d" + std::to_string(i) + " --trace " +
                               trace + " --resources " + PLAYDESK_RESOURCES_DIR),
                   0);
-        std::istringstream lines(readAll(trace));
+        std::istringstream lines(testkit::readFile(trace));
         std::string line;
         while (std::getline(lines, line)) {
             auto j = nlohmann::json::parse(line);
@@ -142,7 +135,7 @@ TEST(Automation, APortugueseDeviceStartsInPortugueseOnAFreshDataFolder) {
                           trace + " --resources " + PLAYDESK_RESOURCES_DIR),
               0);
     bool storedPortuguese = false, greetedInPortuguese = false;
-    std::istringstream lines(readAll(trace));
+    std::istringstream lines(testkit::readFile(trace));
     std::string line;
     while (std::getline(lines, line)) {
         auto j = nlohmann::json::parse(line);
@@ -162,7 +155,7 @@ TEST(Automation, NoResourcesFolderExitsWithOneLineThatSaysWhere) {
     int st = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 1);
-    std::string text = readAll(out);
+    std::string text = testkit::readFile(out);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     EXPECT_NE(text.find(dir.path() + "/nowhere"), std::string::npos) << text;
     EXPECT_NE(text.find("--resources"), std::string::npos) << text;
@@ -187,7 +180,7 @@ TEST(Automation, ASecondCopyOnTheSameDataFolderIsRefused) {
     waitpid(first, nullptr, 0);
     ASSERT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 1);
-    EXPECT_NE(readAll(out).find("another copy of the game"), std::string::npos) << readAll(out);
+    EXPECT_NE(testkit::readFile(out).find("another copy of the game"), std::string::npos) << testkit::readFile(out);
     // Once the first is gone (even killed) the folder is free.
     EXPECT_EQ(runPlaydesk(common + " --seconds 0.1"), 0);
 }
@@ -204,7 +197,7 @@ TEST(Automation, TermEndsAHeadlessRunCleanly) {
         _exit(127);
     }
     // Once a preference has been set, which must then be on disk after the end.
-    for (int i = 0; i < 500 && readAll(trace).find("\"kind\":\"pref\"") == std::string::npos; ++i) usleep(20000);
+    for (int i = 0; i < 500 && testkit::readFile(trace).find("\"kind\":\"pref\"") == std::string::npos; ++i) usleep(20000);
     kill(child, SIGTERM);
     int st = 0;
     pid_t done = 0;
@@ -219,13 +212,13 @@ TEST(Automation, TermEndsAHeadlessRunCleanly) {
     ASSERT_TRUE(WIFEXITED(st)) << "ended by the signal itself";
     EXPECT_EQ(WEXITSTATUS(st), 0);
     // The last trace line is whole and says why the run ended.
-    std::string text = readAll(trace);
+    std::string text = testkit::readFile(trace);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
     EXPECT_NE(text.find("Stopped by signal TERM"), std::string::npos);
     std::map<std::string, eng::Prefs::Value> prefs;
     std::string error;
-    EXPECT_TRUE(eng::Prefs::parse(readAll(data + "/prefs.json"), prefs, error)) << error;
+    EXPECT_TRUE(eng::Prefs::parse(testkit::readFile(data + "/prefs.json"), prefs, error)) << error;
     EXPECT_FALSE(prefs.empty());
 }
 
@@ -237,7 +230,7 @@ TEST(Automation, AGameStartedWithSceneIsLeftToTheMenuByBack) {
                           input + " --trace " + trace + " --resources " + PLAYDESK_RESOURCES_DIR),
               0);
     std::vector<std::string> scenes;
-    std::istringstream lines(readAll(trace));
+    std::istringstream lines(testkit::readFile(trace));
     std::string line;
     while (std::getline(lines, line)) {
         auto j = nlohmann::json::parse(line);

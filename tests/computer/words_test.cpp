@@ -8,20 +8,16 @@
 #include <sstream>
 
 #include "computer_fixture.h"
+#include "keyboard_games_fixture.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text.h"
 #include "localisation/sounds_lang_manager.h"
 
 using computertest::WordsScene;
+using gamestest::instructionLength;
 using Model::MultilanguageManager;
 
 namespace {
-
-double clipLength(const SoundsLangManager::Clip& c) { return c ? c->length() : 0; }
-
-double instructionLength(int which) {
-    return clipLength(SoundsLangManager::instance->getSoundInstructions(which));
-}
 
 // Waits out the opening instruction.
 void afterInstruction(WordsScene& s) {

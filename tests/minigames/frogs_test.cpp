@@ -13,7 +13,7 @@ using eng::Vec3;
 
 namespace {
 
-struct Pond {
+struct FrogPond {
     mutable testkit::Headless h;
     FrogController* child = nullptr;
     FrogController* computer = nullptr;
@@ -21,7 +21,7 @@ struct Pond {
     AI_Frog* childDizziness = nullptr;
     FlysPoolController* pool = nullptr;
 
-    explicit Pond(bool quiet = true) {
+    explicit FrogPond(bool quiet = true) {
         h.engine().setBuildList({{"FrogsLandscape", frogs::buildFrogsScene}});
         h.engine().loadSceneNow(0);
         h.frames(2);
@@ -91,7 +91,7 @@ const Vec2 kSky{-1.0f, 2.5f};
 }  // namespace
 
 TEST(Frogs, ATapShootsTheChildsFrogAndATapOverTheHomeButtonDoesNot) {
-    Pond p;
+    FrogPond p;
     p.h.touchDown(7, 0.07f, 0.25f);  // the home button's corner
     p.h.frames(1);
     p.h.touchUp(7, 0.07f, 0.25f);
@@ -111,7 +111,7 @@ TEST(Frogs, ATapShootsTheChildsFrogAndATapOverTheHomeButtonDoesNot) {
 }
 
 TEST(Frogs, ASecondTapIsQueuedFromATenthIntoThePullBackAndAThirdIsIgnored) {
-    Pond p;
+    FrogPond p;
     p.tap(kSky);
     double t = p.dt();
     // Shooting (0.2 s) and the first tenth of the pull-back: taps are not queued.
@@ -137,7 +137,7 @@ TEST(Frogs, ASecondTapIsQueuedFromATenthIntoThePullBackAndAThirdIsIgnored) {
 }
 
 TEST(Frogs, AfterACatchAPullBackTapIsDroppedAndOneInTheLastThirdOfEatingIsCarriedOut) {
-    Pond p;
+    FrogPond p;
     FireFlyController* f = p.hoverAt(kSky);
     p.tap(kSky);
     p.until([&] { return p.child->CanChain; }, 1);
@@ -170,7 +170,7 @@ TEST(Frogs, AfterACatchAPullBackTapIsDroppedAndOneInTheLastThirdOfEatingIsCarrie
 }
 
 TEST(Frogs, ATipOnTheOtherFrogAndAFireflySlapsAndCatches) {
-    Pond p;
+    FrogPond p;
     Vec2 at = p.face(p.computer);
     FireFlyController* f = p.hoverAt(at);
     p.tap(at);
@@ -186,7 +186,7 @@ TEST(Frogs, ATipOnTheOtherFrogAndAFireflySlapsAndCatches) {
 }
 
 TEST(Frogs, AFrogSlappedWhileDizzySoundsAgainWithoutANewSpell) {
-    Pond p;
+    FrogPond p;
     p.tap(p.face(p.computer));
     p.until([&] { return p.ai->mareado; }, 1);
     double start = p.h.engine().time().unscaledTime;
@@ -204,7 +204,7 @@ TEST(Frogs, AFrogSlappedWhileDizzySoundsAgainWithoutANewSpell) {
 }
 
 TEST(Frogs, ATapOnTheChildsOwnFrogDazesNobody) {
-    Pond p;
+    FrogPond p;
     p.tap(p.face(p.child));
     p.h.seconds(0.6);
     EXPECT_FALSE(p.child->mareado);
@@ -215,7 +215,7 @@ TEST(Frogs, ATapOnTheChildsOwnFrogDazesNobody) {
 }
 
 TEST(Frogs, TheChildsFrogSlappedByTheComputerRecoversAfterItsSpell) {
-    Pond p;
+    FrogPond p;
     Vec2 at = p.face(p.child);
     p.computer->GenLine({at.x, at.y, -0.3f});
     p.h.seconds(0.25);
@@ -236,7 +236,7 @@ TEST(Frogs, TheChildsFrogSlappedByTheComputerRecoversAfterItsSpell) {
 }
 
 TEST(Frogs, TheComputerAimsOnlyBetweenFourAndFifteenAndItsFireflyHoversUntilTaken) {
-    Pond p;
+    FrogPond p;
     FireFlyController* near = p.hoverAt({3.5f, 2}, 0);
     near->stoped = false;  // flying, very slowly
     FireFlyController* far = p.hoverAt({6.0f, 2.5f}, 1);
@@ -258,7 +258,7 @@ TEST(Frogs, TheComputerAimsOnlyBetweenFourAndFifteenAndItsFireflyHoversUntilTake
 }
 
 TEST(Frogs, AfterASpellTheComputerWaitsTheRestOfItsPause) {
-    Pond p;
+    FrogPond p;
     p.ai->active = true;
     p.ai->StarGrab = 100;
     p.ai->startRoutine(p.ai->GrabingFlies(), "GrabingFlies");
@@ -275,7 +275,7 @@ TEST(Frogs, AfterASpellTheComputerWaitsTheRestOfItsPause) {
 }
 
 TEST(Frogs, FirefliesKeepComingForFiveMinutesAndCaughtOnesAreReused) {
-    Pond p(false);
+    FrogPond p(false);
     int catches = 0;
     int maxActive = 0;
     for (int s = 0; s < 300; ++s) {

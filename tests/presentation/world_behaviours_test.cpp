@@ -19,10 +19,10 @@ namespace {
 using eng::Vec2;
 using eng::Vec3;
 
-struct World {
+struct BehaviourWorld {
     testkit::Headless h{{.width = 500, .height = 500}};
     eng::Engine& e = h.engine();
-    World() {
+    BehaviourWorld() {
         ButtonWorld::corrutineFinished = true;
         Teleporter::teleportActive = false;
         eng::Object* cam = e.create("Main Camera");
@@ -53,7 +53,7 @@ struct World {
 };
 
 TEST(ButtonWorld, AScaleButtonPressedTwiceRestartsItsBounceAndRaisesTwice) {
-    World w;
+    BehaviourWorld w;
     int touched = 0;
     ButtonWorld* b = w.button({0, 0}, ButtonWorld::TypeButtonWorld::ScaleAnimation, &touched);
     w.h.frames(1);
@@ -76,7 +76,7 @@ TEST(ButtonWorld, AScaleButtonPressedTwiceRestartsItsBounceAndRaisesTwice) {
 }
 
 TEST(ButtonWorld, ASkeletonButtonBlocksEveryWorldButtonAndWorksWithoutACharacter) {
-    World w;
+    BehaviourWorld w;
     int skeleton = 0, other = 0;
     w.button({-2, 0}, ButtonWorld::TypeButtonWorld::SkeletonButton, &skeleton);
     w.button({2, 0}, ButtonWorld::TypeButtonWorld::None, &other);
@@ -102,7 +102,7 @@ TEST(ButtonWorld, ASkeletonButtonBlocksEveryWorldButtonAndWorksWithoutACharacter
 }
 
 TEST(ButtonWorld, APressUnderTheInterfaceDoesNothing) {
-    World w;
+    BehaviourWorld w;
     int touched = 0;
     w.button({0, 0}, ButtonWorld::TypeButtonWorld::None, &touched);
     eng::Object* layer = w.e.create("Canvas");
@@ -122,7 +122,7 @@ TEST(ButtonWorld, APressUnderTheInterfaceDoesNothing) {
 }
 
 TEST(ButtonWorld, TheFlagsDoNotOutliveTheirPressOrTheirScene) {
-    World w;
+    BehaviourWorld w;
     int touched = 0;
     ButtonWorld* b = w.button({0, 0}, ButtonWorld::TypeButtonWorld::SkeletonButton, &touched);
     w.h.frames(1);
@@ -142,7 +142,7 @@ TEST(ButtonWorld, TheFlagsDoNotOutliveTheirPressOrTheirScene) {
     EXPECT_FALSE(Teleporter::teleportActive);
 }
 
-struct TeleportWorld : World {
+struct TeleportWorld : BehaviourWorld {
     Teleporter *a = nullptr, *b = nullptr;
     eng::Object* visitor = nullptr;
     TeleportWorld() {
@@ -193,7 +193,7 @@ TEST(Teleporter, ATeleporterDestroyedMidTeleportLeavesOthersWorking) {
 }
 
 TEST(Rocket, ReportsBonusesByNameAndObstaclesByTag) {
-    World w;
+    BehaviourWorld w;
     eng::Object* r = w.e.create("rocket");
     auto* rb = r->add<eng::Rigidbody2D>();
     rb->setGravityScale(0);
@@ -220,7 +220,7 @@ TEST(Rocket, ReportsBonusesByNameAndObstaclesByTag) {
 }
 
 TEST(FeetSoundControl, AnInitialWaitPlaysOnceEachTimeItIsEnabled) {
-    World w;
+    BehaviourWorld w;
     eng::Object* o = w.e.create("feet");
     auto* src = o->add<eng::AudioSource>();
     src->playOnAwake = false;
@@ -250,7 +250,7 @@ TEST(FeetSoundControl, AnInitialWaitPlaysOnceEachTimeItIsEnabled) {
 }
 
 TEST(EyeConstraint, EyesLeanTowardTheTargetAtMostTheirRadius) {
-    World w;
+    BehaviourWorld w;
     w.e.beginBuild();  // as a scene builds it: the character loads with its data path set
     eng::Object* ch = w.e.create("character");
     auto* sa = ch->add<eng::SkeletonAnimation>();
@@ -286,7 +286,7 @@ TEST(EyeConstraint, EyesLeanTowardTheTargetAtMostTheirRadius) {
 }
 
 TEST(RopePhysics, HoldsALineBetweenItsEnds) {
-    World w;
+    BehaviourWorld w;
     eng::Object* base = w.e.create("base");
     base->setPosition({-1, 2, 0});
     eng::Object* lure = w.e.create("lure");

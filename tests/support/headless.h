@@ -35,6 +35,9 @@ private:
     std::string path_;
 };
 
+// A whole file's bytes; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
 class Headless {
 public:
     explicit Headless(HeadlessOptions options = {});

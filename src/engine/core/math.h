@@ -123,6 +123,8 @@ struct Mat4 {
 };
 
 inline float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+// A colour channel from 0..1 to 0..255, rounded.
+inline uint8_t channelByte(float v) { return uint8_t(std::lround(clamp01(v) * 255.0f)); }
 inline float lerp(float a, float b, float t) { return a + (b - a) * t; }
 inline float inverseLerp(float a, float b, float v) { return a == b ? 0.0f : (v - a) / (b - a); }
 inline float repeat(float t, float length) { return t - std::floor(t / length) * length; }

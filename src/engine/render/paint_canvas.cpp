@@ -10,8 +10,6 @@ namespace eng {
 
 namespace {
 
-uint8_t byte(float v) { return uint8_t(std::lround(clamp01(v) * 255.0f)); }
-
 // Largest texture side: a canvas larger than this is painted at a lower resolution.
 constexpr int MAX_SIDE = 4096;
 
@@ -56,7 +54,7 @@ void PaintCanvas::bakeTriangles(const std::vector<Vertex>& verts, const std::vec
         SDL_Vertex d;
         d.position.x = (s.position.x - area_.x) * ppu_;
         d.position.y = (area_.yMax() - s.position.y) * ppu_;
-        d.color = {byte(s.color.r), byte(s.color.g), byte(s.color.b), byte(s.color.a)};
+        d.color = {channelByte(s.color.r), channelByte(s.color.g), channelByte(s.color.b), channelByte(s.color.a)};
         d.tex_coord = {s.uv.x, s.uv.y};
         scratch_.push_back(d);
         x0 = std::min(x0, d.position.x), y0 = std::min(y0, d.position.y);

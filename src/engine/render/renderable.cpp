@@ -12,8 +12,6 @@ namespace eng {
 
 namespace {
 
-uint8_t byte(float v) { return uint8_t(std::lround(clamp01(v) * 255.0f)); }
-
 SDL_BlendMode sdlBlend(BlendMode b) {
     switch (b) {
         case BlendMode::Additive: return SDL_BLENDMODE_ADD;
@@ -161,7 +159,7 @@ void DrawContext::fillOpaque(Rect r, Color c) {
     flush();
     DrawBatch b;
     b.fill = true;
-    b.fillColor = {byte(c.r), byte(c.g), byte(c.b), 255};
+    b.fillColor = {channelByte(c.r), channelByte(c.g), channelByte(c.b), 255};
     b.fillRect = {int(std::floor(r.x + 0.5f)), screenH_ - int(std::floor(r.yMax() + 0.5f)), int(std::floor(r.w + 0.5f)),
                   int(std::floor(r.h + 0.5f))};
     b.clip = {0, 0, screenW_, screenH_};
@@ -186,7 +184,7 @@ void DrawContext::triangles(Texture* texture, const Vertex* v, int n, const int*
         SDL_Vertex d;
         d.position.x = m_[0] * s.position.x + m_[1] * s.position.y + m_[2] * s.position.z + m_[3];
         d.position.y = m_[4] * s.position.x + m_[5] * s.position.y + m_[6] * s.position.z + m_[7];
-        d.color = {byte(s.color.r), byte(s.color.g), byte(s.color.b), byte(s.color.a)};
+        d.color = {channelByte(s.color.r), channelByte(s.color.g), channelByte(s.color.b), channelByte(s.color.a)};
         d.tex_coord = {s.uv.x, s.uv.y};
         verts_.push_back(d);
     }

@@ -7,8 +7,6 @@ namespace eng::shapes {
 
 namespace {
 
-uint8_t byte(float v) { return uint8_t(std::lround(clamp01(v) * 255.0f)); }
-
 // Straight-alpha "over" of colour c with coverage a onto pixel p.
 void over(uint8_t* p, Color c, float a) {
     float sa = clamp01(c.a * a);
@@ -16,10 +14,10 @@ void over(uint8_t* p, Color c, float a) {
     float da = p[3] / 255.0f;
     float oa = sa + da * (1 - sa);
     auto mix = [&](float s, uint8_t d) { return oa > 0 ? (s * sa + d / 255.0f * da * (1 - sa)) / oa : 0.0f; };
-    p[0] = byte(mix(c.r, p[0]));
-    p[1] = byte(mix(c.g, p[1]));
-    p[2] = byte(mix(c.b, p[2]));
-    p[3] = byte(oa);
+    p[0] = channelByte(mix(c.r, p[0]));
+    p[1] = channelByte(mix(c.g, p[1]));
+    p[2] = channelByte(mix(c.b, p[2]));
+    p[3] = channelByte(oa);
 }
 
 // Signed distance to a rounded rectangle centred at the origin with half size (hx, hy).
@@ -99,7 +97,7 @@ TexturePtr softDot(int diameter, Color color, float hardness) {
             float a = d >= 1 ? 0.0f : (d <= hardness ? 1.0f : 1.0f - (d - hardness) / (1.0f - hardness + 1e-6f));
             a = a * a * (3 - 2 * a);
             uint8_t* p = &px[(size_t(y) * size_t(diameter) + size_t(x)) * 4];
-            p[0] = byte(color.r), p[1] = byte(color.g), p[2] = byte(color.b), p[3] = byte(a * color.a);
+            p[0] = channelByte(color.r), p[1] = channelByte(color.g), p[2] = channelByte(color.b), p[3] = channelByte(a * color.a);
         }
     t->markDirty();
     t->setName("softDot");

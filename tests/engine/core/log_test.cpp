@@ -8,17 +8,6 @@
 
 using namespace eng;
 
-namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-}  // namespace
-
 TEST(Log, TextThatIsNotUtf8ReachesTheTraceAndTheLogFileAsReplacementCharacters) {
     testkit::TempDir dir;
     // A corrupt preferences file whose parse error quotes its bad bytes.
@@ -33,7 +22,7 @@ TEST(Log, TextThatIsNotUtf8ReachesTheTraceAndTheLogFileAsReplacementCharacters) 
         e.log().warning(std::string("cut \xe2\x82 and overlong \xc0\xaf and fine \xc3\xb1"));
         e.stepFrames(1);
     }
-    std::istringstream lines(readAll(trace));
+    std::istringstream lines(testkit::readFile(trace));
     std::string line;
     int logs = 0;
     bool replaced = false;
@@ -45,7 +34,7 @@ TEST(Log, TextThatIsNotUtf8ReachesTheTraceAndTheLogFileAsReplacementCharacters) 
     }
     EXPECT_GE(logs, 2);
     EXPECT_TRUE(replaced);
-    std::string file = readAll(dir.path() + "/playdesk.log");
+    std::string file = testkit::readFile(dir.path() + "/playdesk.log");
     EXPECT_NE(file.find("cut \xef\xbf\xbd and overlong \xef\xbf\xbd\xef\xbf\xbd and fine \xc3\xb1"), std::string::npos) << file;
     EXPECT_EQ(validUtf8(file), file);
 }

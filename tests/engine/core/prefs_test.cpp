@@ -21,13 +21,6 @@ std::vector<std::string> corruptCopies(const std::string& dir) {
     return out;
 }
 
-std::string readAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 }  // namespace
 
 TEST(Prefs, RoundTripAndSurviveRestart) {
@@ -143,7 +136,7 @@ TEST(Prefs, EveryCorruptionIsKeptUpToTheLastFew) {
     }
     // The newest is among those kept.
     bool newest = false;
-    for (auto& f : corruptCopies(dir.path())) newest |= readAll(f) == "{broken 7";
+    for (auto& f : corruptCopies(dir.path())) newest |= testkit::readFile(f) == "{broken 7";
     EXPECT_TRUE(newest);
 }
 
@@ -176,7 +169,7 @@ TEST(Prefs, TwoWritersOnOneFileNeverLeaveItEmpty) {
     int bad = 0, reads = 0;
     std::thread reader([&] {
         while (!done) {
-            std::string text = readAll(path);
+            std::string text = testkit::readFile(path);
             std::map<std::string, Prefs::Value> out;
             std::string error;
             std::vector<std::string> dropped;

@@ -20,11 +20,11 @@ using eng::ValueSource;
 
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-struct Fixture {
+struct ConfigFixture {
     testkit::Headless h;
     double wall = 1'700'000'000;
     RemoteConfig& rc() { return h.engine().system<RemoteConfig>(); }
-    Fixture() { rc().setWallClock([this] { return wall; }); }
+    ConfigFixture() { rc().setWallClock([this] { return wall; }); }
     // Runs an operation and steps frames until its continuation ran.
     std::optional<TaskOutcome> fetch(int limit = 300) {
         std::optional<TaskOutcome> got;
@@ -41,7 +41,7 @@ struct Fixture {
 };
 
 TEST(RemoteConfig, ResultsArriveOnALaterFrameNeverDuringTheCall) {
-    Fixture f;
+    ConfigFixture f;
     std::optional<DependencyStatus> deps;
     bool defaultsSet = false;
     f.rc().checkAndFixDependencies([&](DependencyStatus s) { deps = s; });
@@ -59,7 +59,7 @@ TEST(RemoteConfig, ResultsArriveOnALaterFrameNeverDuringTheCall) {
 }
 
 TEST(RemoteConfig, FetchedValuesServeOnlyAfterActivationAndSurviveARestart) {
-    Fixture f;
+    ConfigFixture f;
     std::string doc = f.h.dataDir() + "-doc.json";
     writeFile(doc, R"({"k": "from the file", "n": 5})");
     f.rc().setAddress(doc);
@@ -85,7 +85,7 @@ TEST(RemoteConfig, FetchedValuesServeOnlyAfterActivationAndSurviveARestart) {
 }
 
 TEST(RemoteConfig, BadSourcesFaultTheFetchAndChangeNoValue) {
-    Fixture f;
+    ConfigFixture f;
     std::string broken = f.h.dataDir() + "-broken.json";
     std::string list = f.h.dataDir() + "-list.json";
     writeFile(broken, "{\"k\": ");
@@ -107,7 +107,7 @@ TEST(RemoteConfig, BadSourcesFaultTheFetchAndChangeNoValue) {
 }
 
 TEST(RemoteConfig, TooManyFetchesAreThrottledUntilTheWindowEnds) {
-    Fixture f;
+    ConfigFixture f;
     auto backend = std::make_unique<eng::ScriptedConfigBackend>();
     backend->answer = {true, {}, {{"k", "v"}}};
     auto* script = backend.get();
@@ -129,7 +129,7 @@ TEST(RemoteConfig, TooManyFetchesAreThrottledUntilTheWindowEnds) {
 }
 
 TEST(RemoteConfig, APendingFetchIsSharedAndReportedAsPending) {
-    Fixture f;
+    ConfigFixture f;
     auto backend = std::make_unique<eng::ScriptedConfigBackend>();
     backend->hold = true;
     auto* script = backend.get();
@@ -147,7 +147,7 @@ TEST(RemoteConfig, APendingFetchIsSharedAndReportedAsPending) {
 }
 
 TEST(RemoteConfig, DependencyFailureIsReported) {
-    Fixture f;
+    ConfigFixture f;
     auto backend = std::make_unique<eng::ScriptedConfigBackend>();
     backend->dependencies = DependencyStatus::UnavailableMissing;
     f.rc().setBackend(std::move(backend));
@@ -161,7 +161,7 @@ TEST(RemoteConfig, DependencyFailureIsReported) {
 TEST(RemoteConfig, ReadsADocumentOverHttp) {
     testkit::HttpTestServer server;
     server.set("/config.json", {200, R"({"k": "over the wire"})", false, false});
-    Fixture f;
+    ConfigFixture f;
     f.rc().setAddress(server.base() + "config.json");
     EXPECT_EQ(f.fetch(), TaskOutcome::Completed);
     f.activate();
