@@ -126,12 +126,12 @@ private:
 using TexturePtr = std::shared_ptr<Texture>;
 
 // Pictures by resource path: one texture per path while anything uses it, and the most recently
-// asked-for ones kept between scenes up to a budget of decoded bytes (width x height x 4, counted
+// asked-for ones kept between scenes up to a budget of decoded bytes (8 MB) (width x height x 4, counted
 // whether decoded yet or not), so that a scene visited again, or a picture two scenes share, is
 // not decoded again. Missing or broken pictures are logged once per path.
 class TextureCache {
 public:
-    static constexpr size_t kDefaultBudget = size_t(16) << 20;
+    static constexpr size_t kDefaultBudget = size_t(8) << 20;
 
     TextureCache(Log& log, const Resources& resources) : log_(log), resources_(resources) {}
     ~TextureCache();
