@@ -162,6 +162,24 @@ void sceneCosts(benchmark::State& state, int index) {
     }
 }
 
+// Profiling aid: the menu and the scene built in turn, the scene's builds timed.
+void sceneBuildLoop(benchmark::State& state, int index) {
+    std::vector<double> build;
+    testkit::Headless h(fullScreen());
+    auto& e = h.engine();
+    e.setBuildList(app::buildList());
+    for (auto _ : state) {
+        e.loadSceneNow(kMenu);
+        h.frames(2);
+        auto t = Clock::now();
+        e.loadSceneNow(index);
+        build.push_back(msSince(t));
+        h.frames(2);
+    }
+    state.counters["build_median_ms"] = percentile(build, 0.5);
+    if (!build.empty()) state.counters["build_first_ms"] = build.front();
+}
+
 // The scene's whole frame at a larger screen: built there (after the menu), played a second with
 // the scripted child, then drawn whole every few frames.
 void bigScreenDraw(benchmark::State& state, int index, int w, int hgt) {
@@ -418,6 +436,11 @@ int registerAll() {
                                      [i](benchmark::State& s) { sceneCosts(s, int(i)); })
             ->Iterations(1)
             ->Unit(benchmark::kSecond);
+        if (std::getenv("PLAYDESK_BENCH_BUILDLOOP"))
+            benchmark::RegisterBenchmark(("BuildLoop/" + list[i].name).c_str(),
+                                         [i](benchmark::State& s) { sceneBuildLoop(s, int(i)); })
+                ->Iterations(10)
+                ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Scene/" + list[i].name + "/1080p").c_str(),
                                      [i](benchmark::State& s) { bigScreenDraw(s, int(i), 1920, 1080); })
             ->Iterations(1)

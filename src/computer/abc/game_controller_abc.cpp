@@ -13,7 +13,14 @@
 
 void LazyPicture::onEnable() {
     eng::SpriteRenderer* r = target ? target.get() : object().get<eng::SpriteRenderer>();
-    if (r && !picture.loaded()) r->setSprite(picture.get(engine()));
+    if (r && !r->sprite().valid()) r->setSprite(picture.take(engine()));
+}
+
+void LazyPicture::onDisable() {
+    // A hidden thing lets its picture go: over a game all 78 would otherwise stay decoded. The
+    // picture cache keeps the recent ones, so showing one again costs no decode.
+    eng::SpriteRenderer* r = target ? target.get() : object().get<eng::SpriteRenderer>();
+    if (r && !picture.path().empty()) r->setSprite({});
 }
 
 void GameControllerABC::awake() {

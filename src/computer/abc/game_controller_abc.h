@@ -21,6 +21,7 @@ public:
     PictureSlot picture;
     eng::Ref<eng::SpriteRenderer> target;  // its own when unset
     void onEnable() override;
+    void onDisable() override;
 };
 
 class GameControllerABC : public eng::Component {

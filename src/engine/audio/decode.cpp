@@ -4,6 +4,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace eng::audio {
@@ -89,7 +90,92 @@ std::optional<Format> sniff(std::span<const uint8_t> h) {
     return std::nullopt;
 }
 
+namespace {
+
+uint32_t oggCrc(const uint8_t* p, size_t n) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t r = i << 24;
+            for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
+            t[i] = r;
+        }
+        return t;
+    }();
+    uint32_t crc = 0;
+    for (size_t i = 0; i < n; ++i) {
+        // The checksum field itself counts as zeros.
+        uint8_t b = (i >= 22 && i < 26) ? 0 : p[i];
+        crc = (crc << 8) ^ table[((crc >> 24) ^ b) & 0xff];
+    }
+    return crc;
+}
+
+struct OggPage {
+    size_t size = 0;     // header and body
+    size_t body = 0;     // where the body starts
+    int64_t granule = -1;
+    uint32_t serial = 0;
+    uint8_t type = 0;
+};
+
+// The page at `at`, if a whole one with a sound checksum is there.
+std::optional<OggPage> pageAt(std::span<const uint8_t> b, size_t at) {
+    if (b.size() < at + 27 || std::memcmp(b.data() + at, "OggS", 4) != 0 || b[at + 4] != 0) return std::nullopt;
+    const uint8_t* p = b.data() + at;
+    size_t segments = p[26], body = 0;
+    if (b.size() < at + 27 + segments) return std::nullopt;
+    for (size_t i = 0; i < segments; ++i) body += p[27 + i];
+    OggPage page;
+    page.body = 27 + segments;
+    page.size = page.body + body;
+    if (b.size() < at + page.size) return std::nullopt;
+    if (oggCrc(p, page.size) != le32(p + 22)) return std::nullopt;
+    uint64_t g = 0;
+    for (int i = 7; i >= 0; --i) g = (g << 8) | p[6 + i];
+    page.granule = int64_t(g);
+    page.serial = le32(p + 14);
+    page.type = p[5];
+    return page;
+}
+
+// The usual file (one stream, starting at sample 0, as our encoder writes them) read from its first
+// and last pages, without setting up a decoder; nothing when the file is anything else.
+std::optional<ClipInfo> quickOggInfo(std::span<const uint8_t> b) {
+    auto first = pageAt(b, 0);
+    // The first page holds the identification header alone, and the second page starts afresh.
+    if (!first || first->type != 0x02 || first->size - first->body != 30) return std::nullopt;
+    const uint8_t* id = b.data() + first->body;
+    if (id[0] != 1 || std::memcmp(id + 1, "vorbis", 6) != 0 || le32(id + 7) != 0 || (id[29] & 1) == 0)
+        return std::nullopt;
+    if (first->granule != 0) return std::nullopt;
+    ClipInfo info;
+    info.format = Format::Ogg;
+    info.channels = id[11];
+    info.rate = int(le32(id + 12));
+    if (info.channels < 1 || info.channels > 2 || info.rate < kMinRate || info.rate > kMaxRate) return std::nullopt;
+    // The last page: the stream's end, whose position is the sample count.
+    size_t from = b.size() >= 27 ? b.size() - 27 : 0;
+    const size_t lowest = b.size() > 65536 + 27 ? b.size() - 65536 - 27 : 0;
+    for (size_t at = from + 1; at-- > lowest;) {
+        if (b[at] != 'O') continue;
+        auto last = pageAt(b, at);
+        if (!last || at + last->size != b.size()) continue;
+        if (last->serial != first->serial || (last->type & 0x04) == 0 || last->granule <= 0) return std::nullopt;
+        info.frames = last->granule;
+        return info;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<ClipInfo> probeOgg(std::span<const uint8_t> bytes, std::string& error) {
+    if (auto quick = quickOggInfo(bytes)) return quick;
+    return probeOggFully(bytes, error);
+}
+
+std::optional<ClipInfo> probeOggFully(std::span<const uint8_t> bytes, std::string& error) {
     MemoryStream m{bytes.data(), bytes.size()};
     OggVorbis_File vf;
     if (!openOgg(m, vf, error)) return std::nullopt;

@@ -37,8 +37,12 @@ struct ClipInfo {
 // The format from the first bytes ("OggS", "RIFF....WAVE"), or nothing.
 std::optional<Format> sniff(std::span<const uint8_t> head);
 
-// Headers only; on failure returns nothing and says why in `error`.
+// Headers only; on failure returns nothing and says why in `error`. A file of one stream that
+// starts at sample 0 is read from its first and last pages alone (the identification header and
+// the end position, both checksummed); any other goes through the decoder's own opening.
 std::optional<ClipInfo> probeOgg(std::span<const uint8_t> bytes, std::string& error);
+// Always through the decoder's opening (every header checked).
+std::optional<ClipInfo> probeOggFully(std::span<const uint8_t> bytes, std::string& error);
 // Walks the chunks with seeks, so a long file is not read.
 std::optional<ClipInfo> probeWav(SDL_RWops* rw, std::string& error);
 

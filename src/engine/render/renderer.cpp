@@ -10,7 +10,7 @@
 
 namespace eng {
 
-Renderer::Renderer(Engine& engine) : engine_(engine) {}
+Renderer::Renderer(Engine& engine) : engine_(engine), pictures_(engine.log(), engine.resources()) {}
 
 Renderer::~Renderer() {
     if (frame_) SDL_FreeSurface(frame_);
@@ -26,34 +26,6 @@ void Renderer::phase(Phase p) {
         drawFrame();
         queued_.clear();
     }
-}
-
-TexturePtr Renderer::loadTexture(std::string_view path) {
-    std::string key(path);
-    auto it = cache_.find(key);
-    if (it != cache_.end())
-        if (auto t = it->second.lock()) return t;
-    // A picture that is missing or broken is asked for again at every visit of its scene: it is
-    // logged the first time only.
-    auto warnOnce = [&](const std::string& text) {
-        if (warnedPictures_.insert(key).second) engine_.log().warning(text);
-    };
-    if (!Resources::isSafePath(path)) {
-        warnOnce("Picture path refused: " + key);
-        return nullptr;
-    }
-    auto file = engine_.resources().find(path, {".png", ".jpg", ".bmp", ""});
-    if (!file) {
-        warnOnce("Picture not found: " + key);
-        return nullptr;
-    }
-    auto t = Texture::loadFile(*file, key);
-    if (!t) {
-        warnOnce("Picture cannot be read: " + key + " (" + SDL_GetError() + ")");
-        return nullptr;
-    }
-    cache_[key] = t;
-    return t;
 }
 
 void Renderer::keepLoaded(const TexturePtr& t) {

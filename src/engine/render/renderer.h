@@ -73,8 +73,9 @@ public:
     // Frame count of the last frame drawn to the screen.
     int64_t lastDrawnFrame() const { return drawnFrame_; }
 
-    // Texture cache: loaded once per path and shared while in use.
-    TexturePtr loadTexture(std::string_view path);
+    // Texture cache: loaded once per path and shared while in use (see TextureCache).
+    TexturePtr loadTexture(std::string_view path) { return pictures_.load(path); }
+    TextureCache& pictures() { return pictures_; }
     // Keeps a picture loaded until the scene changes (for pictures that come and go often).
     void keepLoaded(const TexturePtr& t);
 
@@ -104,8 +105,7 @@ private:
         int seq;
     };
     Engine& engine_;
-    std::unordered_map<std::string, std::weak_ptr<Texture>> cache_;
-    std::unordered_set<std::string> warnedPictures_;
+    TextureCache pictures_;
     std::vector<TexturePtr> kept_;
     Color overlayColor_ = Color::clear();
     TexturePtr overlayTexture_;

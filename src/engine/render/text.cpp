@@ -230,6 +230,19 @@ void TextSystem::phase(Phase p) {
     int64_t now = engine_.time().frameCount;
     if (now % 60 != 0) return;
     std::erase_if(cache_, [&](auto& kv) { return now - kv.second.lastUsed > 600; });
+    // Each open size holds its own face and glyphs (best fit alone tries a handful of sizes per
+    // label): only the most recently used stay open. Never during a render, which holds fonts.
+    if (fonts_.size() <= kOpenFonts) return;
+    std::vector<std::pair<int64_t, FontKey>> open;
+    for (auto& [key, f] : fonts_)
+        if (f) open.push_back({fontUse_[key], key});
+    if (open.size() <= kOpenFonts) return;
+    std::sort(open.begin(), open.end());
+    for (size_t i = 0; i + kOpenFonts < open.size(); ++i) {
+        TTF_CloseFont(fonts_[open[i].second]);
+        fonts_.erase(open[i].second);
+        fontUse_.erase(open[i].second);
+    }
 }
 
 std::string TextSystem::fontFile(const std::string& resourcePath, FontStyle style) {
@@ -341,6 +354,7 @@ TTF_Font* TextSystem::font(const std::string& resourcePath, int px, bool bold, b
     px = std::clamp(px, 1, 512);
     FontStyle st = bold && italic ? FontStyle::BoldItalic : bold ? FontStyle::Bold : italic ? FontStyle::Italic : FontStyle::Normal;
     auto key = std::make_tuple(resourcePath, px, int(st));
+    fontUse_[key] = engine_.time().frameCount;
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     // The file that drew before is used again, so that a broken one is not tried at every size.
     auto openStyle = [&](FontStyle style) -> TTF_Font* {

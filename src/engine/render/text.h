@@ -87,6 +87,8 @@ public:
 
     void phase(Phase p) override;
     int cachedCount() const { return int(cache_.size()); }
+    // Fonts open now (one per file, size and style in use lately).
+    int openFontCount() const { return int(fonts_.size()); }
 
     // The font file used for a resource path: the resource, else the system's Andika, else null.
     std::string fontFile(const std::string& resourcePath, FontStyle style);
@@ -105,7 +107,11 @@ private:
                     float scale, Layout& out);
     Engine& engine_;
     bool ttf_ = false;
-    std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
+    using FontKey = std::tuple<std::string, int, int>;
+    // Fonts kept open at once (closed least recently used first, at the end of a frame).
+    static constexpr size_t kOpenFonts = 12;
+    std::map<FontKey, TTF_Font*> fonts_;
+    std::map<FontKey, int64_t> fontUse_;  // frame of last use
     std::map<std::pair<std::string, int>, std::string> files_;
     std::map<std::string, std::string> chosen_;  // resource path and style -> the file that drew
     std::set<std::string> brokenFiles_, warnedMissing_;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/render/renderer.h"
 #include "engine/services/image_check.h"
@@ -50,26 +51,66 @@ bool surfaceToRgba(SDL_Surface* s, int& w, int& h, std::vector<uint8_t>& out) {
 // before decoding: a header that claims 100000x100000 pixels would otherwise ask for 40 GB.
 constexpr ImageLimits kResourceLimits{64u << 20, 8192, 8192};
 
-bool decodeFile(const std::string& file, int& w, int& h, std::vector<uint8_t>& out) {
-    auto bytes = Resources::readFile(file);
-    if (!bytes) {
-        SDL_SetError("cannot read %s", file.c_str());
-        return false;
-    }
-    if (looksLikePng(*bytes)) {
-        ImageCheck check = checkPngHeader(*bytes, kResourceLimits);
-        if (!check.ok) {
-            SDL_SetError("%s", check.reason.c_str());
-            return false;
-        }
-    }
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+// Decodes image bytes already read from `file` (PNGs checked by checkPngHeader first).
+bool decodeBytes(const std::vector<uint8_t>& bytes, int& w, int& h, std::vector<uint8_t>& out) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) return false;
     SDL_Surface* s = IMG_Load_RW(rw, 1);
     if (!s) return false;
     bool ok = surfaceToRgba(s, w, h, out);
     SDL_FreeSurface(s);
     return ok;
+}
+
+// The file's bytes and, for a PNG, the size its header gives (0 x 0 for other formats, which are
+// decoded at once). False, with SDL's error set, for a missing file or a refused header.
+bool readChecked(const std::string& file, std::vector<uint8_t>& bytes, int& w, int& h) {
+    auto read = Resources::readFile(file);
+    if (!read) {
+        SDL_SetError("cannot read %s", file.c_str());
+        return false;
+    }
+    bytes = std::move(*read);
+    w = h = 0;
+    if (looksLikePng(bytes)) {
+        ImageCheck check = checkPngHeader(bytes, kResourceLimits);
+        if (!check.ok) {
+            SDL_SetError("%s", check.reason.c_str());
+            return false;
+        }
+        w = check.width;
+        h = check.height;
+    }
+    return true;
+}
+
+// Gives fully transparent pixels the mean colour of their visible neighbours. In place: only the
+// colour of clear pixels changes, and only visible pixels are read.
+bool bleed(std::vector<uint8_t>& px, int w, int h) {
+    bool clearPixel = false;
+    for (size_t i = 3; i < px.size() && !clearPixel; i += 4) clearPixel = px[i] == 0;
+    if (!clearPixel) return false;
+    const size_t stride = size_t(w) * 4;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = px.data() + size_t(y) * stride;
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = row + size_t(x) * 4;
+            if (p[3] != 0) continue;
+            int sum[3] = {0, 0, 0}, n = 0;
+            for (int yy = std::max(0, y - 1); yy <= std::min(h - 1, y + 1); ++yy) {
+                const uint8_t* r = px.data() + size_t(yy) * stride;
+                for (int xx = std::max(0, x - 1); xx <= std::min(w - 1, x + 1); ++xx) {
+                    const uint8_t* q = r + size_t(xx) * 4;
+                    if (q[3] == 0) continue;
+                    sum[0] += q[0], sum[1] += q[1], sum[2] += q[2];
+                    ++n;
+                }
+            }
+            if (n > 0)
+                for (int c = 0; c < 3; ++c) p[c] = uint8_t(sum[c] / n);
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -161,10 +202,23 @@ bool Texture::ensurePixels() const {
     if (havePixels_) return true;
     int w = 0, h = 0;
     std::vector<uint8_t> px;
-    if (file_.empty() || !decodeFile(file_, w, h, px) || w != w_ || h != h_) return false;
+    std::vector<uint8_t> bytes = std::move(encoded_);
+    encoded_ = {};
+    bool ok = !file_.empty() && (!bytes.empty() || readChecked(file_, bytes, w, h)) && decodeBytes(bytes, w, h, px) &&
+              w == w_ && h == h_;
+    if (!ok) {
+        // Drawn as clear pixels of its size from now on, with one line saying why.
+        if (log_)
+            log_->warning("Picture cannot be read: " + name_ + " (" + (w && (w != w_ || h != h_) ? "its size changed" : SDL_GetError()) +
+                          ")");
+        px.assign(size_t(w_) * size_t(h_) * 4, 0);
+        file_.clear();
+    } else {
+        bleed(px, w_, h_);
+    }
     px_ = std::move(px);
     havePixels_ = true;
-    return true;
+    return ok;
 }
 
 std::vector<uint8_t>& Texture::rgba() {
@@ -230,31 +284,8 @@ void Texture::setPixels(const std::vector<Color>& pixels) {
 }
 
 void Texture::bleedEdges() {
-    auto& px = rgba();
-    // Opaque pictures (backgrounds) have no edge to bleed: spare them the copy and the walk.
-    bool clearPixel = false;
-    for (size_t i = 3; i < px.size() && !clearPixel; i += 4) clearPixel = px[i] == 0;
-    if (!clearPixel) return;
-    std::vector<uint8_t> out = px;
-    for (int y = 0; y < h_; ++y)
-        for (int x = 0; x < w_; ++x) {
-            size_t i = (size_t(y) * size_t(w_) + size_t(x)) * 4;
-            if (px[i + 3] != 0) continue;
-            int sum[3] = {0, 0, 0}, n = 0;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    int xx = x + dx, yy = y + dy;
-                    if (xx < 0 || yy < 0 || xx >= w_ || yy >= h_) continue;
-                    size_t j = (size_t(yy) * size_t(w_) + size_t(xx)) * 4;
-                    if (px[j + 3] == 0) continue;
-                    sum[0] += px[j], sum[1] += px[j + 1], sum[2] += px[j + 2];
-                    ++n;
-                }
-            if (n > 0)
-                for (int c = 0; c < 3; ++c) out[i + size_t(c)] = uint8_t(sum[c] / n);
-        }
-    px = std::move(out);
-    markDirty();
+    // Opaque pictures (backgrounds) have no edge to bleed and stay unchanged.
+    if (bleed(rgba(), w_, h_)) markDirty();
 }
 
 bool Texture::opaque() const {
@@ -364,16 +395,101 @@ SDL_Texture* Texture::sdlTexture(SDL_Renderer* r, const std::shared_ptr<Lifetime
     return tex_;
 }
 
-TexturePtr Texture::loadFile(const std::string& file, std::string name) {
+TexturePtr Texture::loadFile(const std::string& file, std::string name, Log* log) {
     int w = 0, h = 0;
-    std::vector<uint8_t> px;
-    if (!decodeFile(file, w, h, px)) return nullptr;
-    auto t = fromRgba(w, h, std::move(px));
+    std::vector<uint8_t> bytes;
+    if (!readChecked(file, bytes, w, h)) return nullptr;
+    TexturePtr t;
+    if (w > 0 && h > 0) {
+        // A PNG is decoded when its pixels are first needed (drawn, uploaded or read): a scene holds
+        // many pictures that are never shown (hidden keyboards, pressed faces, other pages).
+        t = std::make_shared<Texture>(1, 1);
+        t->w_ = w;
+        t->h_ = h;
+        t->px_ = {};
+        t->havePixels_ = false;
+        bytes.shrink_to_fit();
+        t->encoded_ = std::move(bytes);
+        t->markDirty();
+    } else {
+        std::vector<uint8_t> px;
+        if (!decodeBytes(bytes, w, h, px)) return nullptr;
+        t = fromRgba(w, h, std::move(px));
+        bleed(t->px_, w, h);
+    }
     t->setName(std::move(name));
-    t->bleedEdges();
     t->file_ = file;
+    t->log_ = log;
     t->dropAfterUpload_ = true;
     return t;
+}
+
+// ---- cache ----
+
+namespace {
+size_t pictureBytes(const Texture& t) { return size_t(t.width()) * size_t(t.height()) * 4; }
+}  // namespace
+
+TextureCache::~TextureCache() {
+    // Pictures can outlive the engine (held by code); they stop logging to it.
+    for (auto& [path, weak] : byPath_)
+        if (auto t = weak.lock()) t->log_ = nullptr;
+}
+
+TexturePtr TextureCache::load(std::string_view path) {
+    std::string key(path);
+    auto it = byPath_.find(key);
+    if (it != byPath_.end())
+        if (auto t = it->second.lock()) {
+            keep(t);
+            return t;
+        }
+    // A picture that is missing or broken is asked for again at every visit of its scene: it is
+    // logged the first time only.
+    auto warnOnce = [&](const std::string& text) {
+        if (warned_.insert(key).second) log_.warning(text);
+    };
+    if (!Resources::isSafePath(path)) {
+        warnOnce("Picture path refused: " + key);
+        return nullptr;
+    }
+    auto file = resources_.find(path, {".png", ".jpg", ".bmp", ""});
+    if (!file) {
+        warnOnce("Picture not found: " + key);
+        return nullptr;
+    }
+    auto t = Texture::loadFile(*file, key, &log_);
+    if (!t) {
+        warnOnce("Picture cannot be read: " + key + " (" + SDL_GetError() + ")");
+        return nullptr;
+    }
+    byPath_[key] = t;
+    keep(t);
+    return t;
+}
+
+void TextureCache::keep(const TexturePtr& t) {
+    auto it = std::find(kept_.begin(), kept_.end(), t);
+    if (it != kept_.end()) {
+        kept_.erase(it);
+    } else {
+        keptBytes_ += pictureBytes(*t);
+    }
+    kept_.push_back(t);
+    trim();
+}
+
+void TextureCache::trim() {
+    size_t drop = 0;
+    while (drop < kept_.size() && keptBytes_ > budget_) keptBytes_ -= pictureBytes(*kept_[drop++]);
+    if (drop == 0) return;
+    kept_.erase(kept_.begin(), kept_.begin() + long(drop));
+    std::erase_if(byPath_, [](auto& kv) { return kv.second.expired(); });
+}
+
+void TextureCache::setBudget(size_t bytes) {
+    budget_ = bytes;
+    trim();
 }
 
 }  // namespace eng

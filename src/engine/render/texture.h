@@ -6,12 +6,17 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/render/types.h"
 
 namespace eng {
+
+class Log;
+class Resources;
 
 enum class FilterMode { Point, Bilinear };
 enum class WrapMode { Clamp, Repeat };
@@ -31,9 +36,10 @@ public:
     // The picture at a resource path (without extension), loaded once per engine and shared while in
     // use. Missing or broken: a warning and null.
     static std::shared_ptr<Texture> load(Engine& engine, std::string_view path);
-    // Decodes an image file at a full path; null when missing or broken. Its pixels are dropped after
-    // upload and read back from the file when code asks for them.
-    static std::shared_ptr<Texture> loadFile(const std::string& file, std::string name = {});
+    // An image file at a full path; null when missing, unreadable or refused by its header. A PNG is
+    // decoded when its pixels are first needed; one that then fails to decode is logged to `log` and
+    // stays clear. Its pixels are dropped after upload and read back from the file when code asks.
+    static std::shared_ptr<Texture> loadFile(const std::string& file, std::string name = {}, Log* log = nullptr);
     // A 1x1 white texture (for plain coloured shapes).
     static const std::shared_ptr<Texture>& white();
 
@@ -59,6 +65,8 @@ public:
     // first access. Out-of-range reads give clear, writes are ignored.
     Color getPixel(int x, int y) const;
     void setPixel(int x, int y, Color c);
+    // Whether the pixels are in memory now (a loaded picture before its first use is not).
+    bool decoded() const { return havePixels_; }
     // Bilinear read at u, v in 0..1 (v from the bottom), clamped.
     Color sample(float u, float v) const;
     void fill(Color c);
@@ -95,10 +103,13 @@ private:
     uint64_t id_;
     uint64_t version_ = 0;
     std::string name_;
-    std::string file_;  // loaded from here; pixels are dropped after upload and read back on demand
+    friend class TextureCache;
+    mutable std::string file_;  // loaded from here; pixels are dropped after upload and read back on demand
     FilterMode filter_ = FilterMode::Bilinear;
     WrapMode wrap_ = WrapMode::Clamp;
     mutable std::vector<uint8_t> px_;
+    mutable std::vector<uint8_t> encoded_;  // the file's bytes until the first decode
+    Log* log_ = nullptr;
     mutable bool havePixels_ = true;
     bool dropAfterUpload_ = false;
     SDL_Texture* tex_ = nullptr;
@@ -113,5 +124,37 @@ private:
 };
 
 using TexturePtr = std::shared_ptr<Texture>;
+
+// Pictures by resource path: one texture per path while anything uses it, and the most recently
+// asked-for ones kept between scenes up to a budget of decoded bytes (8 MB) (width x height x 4, counted
+// whether decoded yet or not), so that a scene visited again, or a picture two scenes share, is
+// not decoded again. Missing or broken pictures are logged once per path.
+class TextureCache {
+public:
+    static constexpr size_t kDefaultBudget = size_t(8) << 20;
+
+    TextureCache(Log& log, const Resources& resources) : log_(log), resources_(resources) {}
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    TexturePtr load(std::string_view path);
+    void setBudget(size_t bytes);
+    size_t budget() const { return budget_; }
+    // Bytes of the pictures kept beyond their use.
+    size_t keptBytes() const { return keptBytes_; }
+    size_t keptCount() const { return kept_.size(); }
+
+private:
+    void keep(const TexturePtr& t);
+    void trim();
+    Log& log_;
+    const Resources& resources_;
+    size_t budget_ = kDefaultBudget;
+    size_t keptBytes_ = 0;
+    std::unordered_map<std::string, std::weak_ptr<Texture>> byPath_;
+    std::unordered_set<std::string> warned_;
+    std::vector<TexturePtr> kept_;  // least recently asked for first
+};
 
 }  // namespace eng

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_testing.h"
 #include "engine/core/resources.h"
@@ -44,6 +46,31 @@ TEST(AudioClip, LengthFromTheHeaderWithoutDecoding) {
     }
     EXPECT_EQ(r.audio().decodedBytes(), 0u);
     EXPECT_EQ(r.h().log().count(LogLevel::Warning), 0);
+}
+
+// The header read from the first and last pages gives what the decoder's own opening gives, for
+// every clip the game ships and the test clips.
+TEST(AudioClip, QuickHeaderAgreesWithTheDecoder) {
+    int checked = 0;
+    for (const std::string& root : {std::string(PLAYDESK_RESOURCES_DIR), audiotest::kFixtures}) {
+        if (!std::filesystem::exists(root)) continue;
+        for (auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (entry.path().extension() != ".ogg") continue;
+            SCOPED_TRACE(entry.path().string());
+            auto bytes = Resources::readFile(entry.path().string());
+            ASSERT_TRUE(bytes);
+            std::string quickError, fullError;
+            auto quick = audio::probeOgg(*bytes, quickError);
+            auto full = audio::probeOggFully(*bytes, fullError);
+            ASSERT_EQ(bool(quick), bool(full)) << quickError << fullError;
+            if (!full) continue;
+            EXPECT_EQ(quick->channels, full->channels);
+            EXPECT_EQ(quick->rate, full->rate);
+            EXPECT_EQ(quick->frames, full->frames);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 2);
 }
 
 TEST(AudioClip, NameIsTheLastPartOfThePath) {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <SDL_image.h>
+
 #include "engine/render/renderer.h"
 #include "engine/render/text.h"
 #include "engine/render/texture.h"
@@ -43,6 +45,41 @@ TEST(ResourcePicture, AHugeHeaderIsRefusedBeforeDecoding) {
     EXPECT_EQ(Texture::load(h.engine(), "Pictures/none"), nullptr);
     EXPECT_EQ(Texture::load(h.engine(), "Pictures/none"), nullptr);
     EXPECT_EQ(h.log().count(LogLevel::Warning), 2);
+}
+
+// A whole 4 x 4 PNG whose pixel data is garbage: its header and chunks pass the check at load.
+std::string pngWithBrokenData() {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, 0xff0000ffu);
+    std::vector<uint8_t> buf(4096);
+    SDL_RWops* mem = SDL_RWFromMem(buf.data(), int(buf.size()));
+    IMG_SavePNG_RW(s, mem, 0);
+    size_t size = size_t(SDL_RWtell(mem));
+    SDL_RWclose(mem);
+    SDL_FreeSurface(s);
+    std::string png(reinterpret_cast<const char*>(buf.data()), size);
+    size_t idat = png.find("IDAT");
+    for (size_t i = idat + 4; i < idat + 14 && i < png.size(); ++i) png[i] = char(0x5a);
+    return png;
+}
+
+// A picture whose header is sound but whose pixels cannot be decoded loads (it is decoded only when
+// first drawn), then draws as clear pixels of its size, with one warning and no error.
+TEST(ResourcePicture, BrokenPixelsDrawClearWithOneWarning) {
+    testkit::TempDir dir;
+    writeBytes(dir.path() + "/Pictures/broken.png", pngWithBrokenData());
+    testkit::Headless h({.resourcesDir = dir.path()});
+    auto t = Texture::load(h.engine(), "Pictures/broken");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width(), 4);
+    EXPECT_FALSE(t->decoded());
+    EXPECT_EQ(h.log().count(LogLevel::Warning), 0);
+    EXPECT_EQ(t->getPixel(1, 1).a, 0.0f);
+    EXPECT_EQ(t->rgba().size(), size_t(4 * 4 * 4));
+    EXPECT_EQ(t->getPixel(2, 2).a, 0.0f);
+    EXPECT_EQ(h.log().count(LogLevel::Warning), 1) << h.errors();
+    EXPECT_TRUE(h.log().contains("Pictures/broken", LogLevel::Warning));
+    EXPECT_EQ(h.log().count(LogLevel::Error), 0) << h.errors();
 }
 
 bool drawsSomething(const RenderedText* r) {

@@ -1,6 +1,7 @@
 // Textures made at run time and loaded from files; gradients.
 #include <gtest/gtest.h>
 
+#include "engine/core/resources.h"
 #include "engine/render/gradient.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shapes.h"
@@ -63,6 +64,64 @@ TEST(Texture, LoadedOnceAndSharedMissingGivesNull) {
     EXPECT_EQ(Texture::load(e, "Pictures/no-such-picture"), nullptr);
     EXPECT_EQ(Texture::load(e, "../etc/passwd"), nullptr);
     EXPECT_EQ(h.log().count(LogLevel::Warning) - warnings, 2);
+}
+
+// A loaded picture is decoded when its pixels are first needed, with the same pixels as at once,
+// edges bled: a scene's hidden pictures cost no decoding.
+TEST(Texture, LoadedPictureIsDecodedOnFirstUse) {
+    testkit::Headless h;
+    auto& cache = h.engine().system<Renderer>().pictures();
+    auto t = cache.load("Pictures/Things/cat");
+    if (!t) GTEST_SKIP() << "built resources not present";
+    EXPECT_FALSE(t->decoded());
+    auto file = h.engine().resources().find("Pictures/Things/cat", {".png"});
+    ASSERT_TRUE(file);
+    auto bytes = Resources::readFile(*file);
+    ASSERT_TRUE(bytes);
+    auto eager = Texture::fromImageBytes(*bytes);
+    ASSERT_TRUE(eager);
+    eager->bleedEdges();
+    EXPECT_EQ(t->width(), eager->width());
+    EXPECT_EQ(t->height(), eager->height());
+    EXPECT_TRUE(t->rgba() == eager->rgba());
+    EXPECT_TRUE(t->decoded());
+}
+
+// Pictures stay decoded between scenes within the cache's budget: the next scene that asks for one
+// gets the same texture, not a new decode; past the budget the oldest are let go.
+TEST(TextureCache, KeepsPicturesBetweenScenesWithinItsBudget) {
+    testkit::Headless h;
+    auto& cache = h.engine().system<Renderer>().pictures();
+    const char* paths[] = {"Pictures/Things/cat", "Pictures/Things/dog", "Pictures/Things/bird"};
+    std::vector<Texture*> first;
+    std::vector<uint64_t> ids;
+    size_t bytes = 0;
+    for (const char* p : paths) {
+        auto t = cache.load(p);
+        if (!t) GTEST_SKIP() << "built resources not present";
+        t->rgba();  // drawn once
+        ids.push_back(t->id());
+        bytes += size_t(t->width()) * size_t(t->height()) * 4;
+    }
+    // Nothing holds them now (the scene is gone): the cache does.
+    EXPECT_EQ(cache.keptBytes(), bytes);
+    for (size_t i = 0; i < 3; ++i) {
+        auto t = cache.load(paths[i]);
+        EXPECT_EQ(t->id(), ids[i]);
+        EXPECT_TRUE(t->decoded());
+    }
+    // A budget for two of them: the least recently asked for goes and is loaded afresh.
+    cache.load(paths[1]);
+    cache.load(paths[2]);
+    cache.setBudget(bytes - 1);
+    EXPECT_LT(cache.keptBytes(), bytes);
+    EXPECT_NE(cache.load(paths[0])->id(), ids[0]);
+    EXPECT_EQ(cache.load(paths[2])->id(), ids[2]);
+    // One held by a scene stays shared whatever the budget.
+    auto held = cache.load(paths[2]);
+    cache.setBudget(0);
+    EXPECT_EQ(cache.keptCount(), 0u);
+    EXPECT_EQ(cache.load(paths[2]).get(), held.get());
 }
 
 TEST(Texture, BrokenImageBytesGiveNull) {

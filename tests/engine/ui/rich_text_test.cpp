@@ -98,6 +98,33 @@ TEST(TextLayout, LineBreaksWrappingAndBestFit) {
     EXPECT_EQ(ts.render("", st, {0, 0}, 1), nullptr);
 }
 
+// Labels of many sizes over a tour of scenes leave only the recently used fonts open, and a size
+// whose font was closed renders the same pixels when next asked for.
+TEST(TextLayout, OnlyRecentFontSizesStayOpen) {
+    testkit::Headless h;
+    auto& ts = h.engine().system<TextSystem>();
+    TextStyle st;
+    st.fontSize = 31;
+    auto first = ts.render("Ab", st, {0, 0}, 1);
+    ASSERT_TRUE(first && first->texture) << h.errors();
+    std::vector<uint8_t> pixels = first->texture->rgba();
+    for (int size = 40; size < 100; ++size) {
+        st.fontSize = float(size);
+        ts.render("Ab", st, {0, 0}, 1);
+    }
+    EXPECT_GT(ts.openFontCount(), 12);
+    h.frames(61);
+    EXPECT_LE(ts.openFontCount(), 12);
+    // Its cached picture has gone too by now; rendered again with a fresh font, it is the same.
+    h.frames(660);
+    st.fontSize = 31;
+    auto again = ts.render("Ab", st, {0, 0}, 1);
+    ASSERT_TRUE(again && again->texture);
+    EXPECT_NE(again.get(), first.get());
+    EXPECT_TRUE(again->texture->rgba() == pixels);
+    EXPECT_EQ(h.errors(), "");
+}
+
 TEST(TextLayout, AlignmentPlacesTheBlockInTheBox) {
     Vec2 box{100, 50}, size{40, 10};
     EXPECT_EQ(alignOffset(TextAnchor::UpperLeft, box, size), (Vec2{0, 40}));
