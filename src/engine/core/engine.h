@@ -116,21 +116,20 @@ public:
     Object* find(std::string_view name) const;
     Object* findWithTag(std::string_view tag) const;
     std::vector<Object*> findAllWithTag(std::string_view tag) const;
+    // In creation order of their objects. The lists are kept until objects or components come,
+    // go or change activation, so that asking every frame costs no walk over the scene.
     template <class T>
     T* findComponent() const {
-        for (auto& o : objects_)
-            if (!o->template_ && !o->destroying_ && o->activeInHierarchy())
-                if (T* c = o->get<T>()) return c;
-        return nullptr;
+        const std::vector<T*>& all = componentList<T>(false);
+        return all.empty() ? nullptr : all.front();
     }
     template <class T>
     std::vector<T*> findComponents(bool includeInactive = false) const {
-        std::vector<T*> out;
-        for (auto& o : objects_)
-            if (!o->template_ && !o->destroying_ && (includeInactive || o->activeInHierarchy()))
-                for (T* c : o->getAll<T>()) out.push_back(c);
-        return out;
+        return componentList<T>(includeInactive);
     }
+    // Changes whenever objects or components come or go, or an object's activation or parent
+    // changes: what was looked up under the same number still holds.
+    uint64_t structureVersion() const { return structure_; }
     int liveObjectCount() const;
     const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
     // Components made inside a build wait for their awake until the build ends, so that the
@@ -209,6 +208,40 @@ public:
 private:
     friend class Object;
     friend class Component;
+    struct ComponentListBase {
+        virtual ~ComponentListBase() = default;
+        uint64_t version = 0;
+    };
+    template <class T>
+    struct ComponentList : ComponentListBase {
+        std::vector<T*> items;
+    };
+    template <class T>
+    const std::vector<T*>& componentList(bool includeInactive) const {
+        auto& lists = componentLists_[includeInactive ? 1 : 0];
+        ComponentList<T>* list = nullptr;
+        for (auto& [type, l] : lists)
+            if (type == &typeid(T)) {
+                list = static_cast<ComponentList<T>*>(l.get());
+                break;
+            }
+        if (!list) {
+            auto made = std::make_unique<ComponentList<T>>();
+            list = made.get();
+            lists.emplace_back(&typeid(T), std::move(made));
+        } else if (list->version == structure_) {
+            return list->items;
+        }
+        list->items.clear();
+        for (auto& o : objects_)
+            if (!o->template_ && !o->destroying_ && (includeInactive || o->activeInHierarchy()))
+                for (auto& c : o->components_)
+                    if (!c->destroying_)
+                        if (T* p = dynamic_cast<T*>(c.get())) list->items.push_back(p);
+        list->version = structure_;
+        return list->items;
+    }
+    void structureChanged() { ++structure_; }
     struct RoutineEntry {
         uint64_t id;
         Component* owner;
@@ -264,6 +297,8 @@ private:
     double fixedAccumulator_ = 0;
 
     std::vector<std::unique_ptr<Object>> objects_;
+    uint64_t structure_ = 1;
+    mutable std::vector<std::pair<const std::type_info*, std::unique_ptr<ComponentListBase>>> componentLists_[2];
     int nextCreation_ = 0;
     // Refs: a component may be destroyed before its turn comes.
     std::vector<Ref<Component>> pendingStart_;

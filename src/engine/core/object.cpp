@@ -189,6 +189,7 @@ void Object::setParent(Object* p, bool worldPositionStays) {
     }
     parent_ = p;
     if (p) p->children_.push_back(this);
+    engine_->structureChanged();
     markDirty();
     if (worldPositionStays) {
         setPosition(wp);
@@ -249,9 +250,14 @@ void Object::setRotation(Quat q) { setLocalRotation(parent_ ? parent_->rotation(
 Vec3 Object::lossyScale() const { return parent_ ? Vec3::scale(parent_->lossyScale(), localScale_) : localScale_; }
 
 bool Object::activeInHierarchy() const {
-    for (const Object* o = this; o; o = o->parent_)
-        if (!o->active_ || o->template_) return false;
-    return true;
+    // Asked for every object and component several times a frame: kept until the scene's
+    // structure changes.
+    uint64_t v = engine_->structure_;
+    if (activeVersion_ != v) {
+        activeCache_ = active_ && !template_ && (!parent_ || parent_->activeInHierarchy());
+        activeVersion_ = v;
+    }
+    return activeCache_;
 }
 
 bool Object::isTemplate() const {
@@ -264,6 +270,7 @@ void Object::setActive(bool a) {
     if (a == active_) return;
     bool was = activeInHierarchy();
     active_ = a;
+    engine_->structureChanged();
     bool now = activeInHierarchy();
     if (was != now) activationChanged(now);
 }
@@ -300,6 +307,7 @@ void Object::attach(std::unique_ptr<Component> c) {
     p->object_ = this;
     p->awoken_ = p->started_ = p->enabledCalled_ = p->destroying_ = false;
     components_.push_back(std::move(c));
+    engine_->structureChanged();
     engine_->componentAttached(p);
 }
 

@@ -312,6 +312,8 @@ private:
     mutable Mat4 world_;
     mutable bool worldDirty_ = true;
     mutable uint64_t version_ = 1;
+    mutable uint64_t activeVersion_ = 0;  // the engine's structure version activeCache_ holds for
+    mutable bool activeCache_ = false;
     bool active_ = true;
     bool template_ = false;
     bool kept_ = false;
