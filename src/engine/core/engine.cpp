@@ -83,7 +83,7 @@ Engine::~Engine() {
 // ---- objects ----
 
 Object* Engine::create(std::string name, Object* parent) {
-    objects_.push_back(std::unique_ptr<Object>(new Object(*this, std::move(name), nextCreation_++)));
+    objects_.push_back(std::unique_ptr<Object>(new Object(*this, std::move(name), nextCreation_++, &structure_)));
     Object* o = objects_.back().get();
     o->sceneId_ = sceneId_;
     structureChanged();
@@ -169,6 +169,7 @@ void Engine::destroyImmediate(Object* o) {
 
 void Engine::destroyComponentNow(Component* c) {
     c->destroying_ = true;
+    componentRemoved(c);
     structureChanged();
     if (c->enabledCalled_) {
         c->enabledCalled_ = false;

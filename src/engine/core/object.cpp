@@ -25,10 +25,6 @@ std::string Component::typeName() const { return readableTypeName(typeid(*this))
 
 std::string Component::describe() const { return (object_ ? object_->name : std::string("?")) + "/" + typeName(); }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && !destroying_ && object_ && object_->activeInHierarchy();
-}
-
 void Component::setEnabled(bool e) {
     if (e == enabled_) return;
     enabled_ = e;
@@ -249,14 +245,9 @@ void Object::setRotation(Quat q) { setLocalRotation(parent_ ? parent_->rotation(
 
 Vec3 Object::lossyScale() const { return parent_ ? Vec3::scale(parent_->lossyScale(), localScale_) : localScale_; }
 
-bool Object::activeInHierarchy() const {
-    // Asked for every object and component several times a frame: kept until the scene's
-    // structure changes.
-    uint64_t v = engine_->structure_;
-    if (activeVersion_ != v) {
-        activeCache_ = active_ && !template_ && (!parent_ || parent_->activeInHierarchy());
-        activeVersion_ = v;
-    }
+bool Object::refreshActive() const {
+    activeCache_ = active_ && !template_ && (!parent_ || parent_->activeInHierarchy());
+    activeVersion_ = *structure_;
     return activeCache_;
 }
 
@@ -307,6 +298,7 @@ void Object::attach(std::unique_ptr<Component> c) {
     p->object_ = this;
     p->awoken_ = p->started_ = p->enabledCalled_ = p->destroying_ = false;
     components_.push_back(std::move(c));
+    engine_->componentAdded(p);
     engine_->structureChanged();
     engine_->componentAttached(p);
 }
