@@ -68,7 +68,7 @@ private:
         object().setLocalPosition({x, y, -0.1f});
         if (!window) return;
         // Three rounds of the zig-zag leave the window clean: the sponge goes on, marks made after
-        // that would lie under older ones and only add objects (the mask is the union of them all).
+        // that would lie under older ones (the mask is the union of them all).
         const float round = half.y * 1.7f / 0.55f;
         if (t > 3 * round) return;
         Object* mark = engine().create("mark", window);
@@ -77,6 +77,8 @@ private:
         m->setRadius(0.32f);
         m->setSoftness(0.35f);
         m->setScope(window);
+        // Kept by the dust once stamped, then gone: hundreds of live marks were walked every frame.
+        m->setStampOnce(true);
     }
     float t_ = 0;
     int frames_ = 0;

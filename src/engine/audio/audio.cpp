@@ -81,9 +81,29 @@ void Audio::enlist(AudioSource* s) {
     sources_.emplace_back(s);
 }
 
+std::shared_ptr<const audio::Pcm> Audio::samplesForPlay(AudioClip& clip, bool& pending) {
+    pending = false;
+    if (!listened()) {
+        pending = true;
+        return nullptr;
+    }
+    if ((device_ || deviceWanted_) && !cache_->ready(clip)) {
+        // Decoded beside the game, so that the touch's frame is not held up; the next mix (a
+        // frame later) takes the samples, waiting only if the worker is not done yet.
+        cache_->decodeAhead(clip);
+        pending = true;
+        return nullptr;
+    }
+    return cache_->acquire(clip);
+}
+
 void Audio::mix(int frames, float* out) {
     if (frames <= 0) return;
-    std::fill(out, out + 2 * size_t(frames), 0.0f);
+    render(frames, out);
+}
+
+void Audio::render(int frames, float* out) {
+    if (out) std::fill(out, out + 2 * size_t(frames), 0.0f);
     for (auto& ref : sources_) {
         AudioSource* s = ref.get();
         if (!s || s->state_.paused) continue;
@@ -93,6 +113,10 @@ void Audio::mix(int frames, float* out) {
         // A new clip put on a playing source stops the old one.
         std::erase_if(voices, [&](const AudioSource::Voice& v) { return !v.oneShot && v.clip != s->clip; });
         for (auto& v : voices) {
+            if (v.pending && out) {
+                v.pcm = cache_->acquire(*v.clip);
+                v.pending = false;
+            }
             audio::Gains target = audio::panGains(volume * std::max(0.0f, v.volumeScale), s->panStereo);
             if (v.fresh) {
                 v.gainLeft = target.left;
@@ -100,7 +124,7 @@ void Audio::mix(int frames, float* out) {
                 v.fresh = false;
             }
             audio::VoiceMix m;
-            m.pcm = v.pcm.get();
+            m.pcm = out ? v.pcm.get() : nullptr;  // without samples the mixer only keeps time
             m.frames = v.clip->samples();
             m.loop = !v.oneShot && s->loop;
             m.position = v.position;
@@ -121,6 +145,7 @@ void Audio::mix(int frames, float* out) {
         if (s) s->state_.enlisted = false;
         return true;
     });
+    if (!out) return;
     if (master_ != 1.0f)
         for (size_t i = 0; i < 2 * size_t(frames); ++i) out[i] *= master_;
     limiter_.process(out, frames);
@@ -167,6 +192,10 @@ void Audio::phase(Phase p) {
             devicePaused_ = true;
         }
         if (capturing_) capture_.insert(capture_.end(), 2 * size_t(frames), 0.0f);
+        return;
+    }
+    if (!device_ && !capturing_) {
+        render(frames, nullptr);
         return;
     }
     mix(frames, block_.data());

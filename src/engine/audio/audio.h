@@ -69,7 +69,13 @@ public:
 private:
     friend class AudioSource;
     void enlist(AudioSource* s);
-    std::shared_ptr<const audio::Pcm> samplesFor(AudioClip& clip) { return cache_->acquire(clip); }
+    // The samples for a sound starting now, or nothing with `pending` set: no one listens (they
+    // are decoded when someone does), or, with a sound device, they are decoding on a worker.
+    std::shared_ptr<const audio::Pcm> samplesForPlay(AudioClip& clip, bool& pending);
+    bool listened() const { return capturing_ || device_ != 0 || deviceWanted_; }
+    // Mixes into `out`, or with none only moves every voice on (nobody listens: the positions, and
+    // with them the game's view of what plays, stay as exact, at no cost of decoding or mixing).
+    void render(int frames, float* out);
     void openDevice();
     void deliver(const float* block, int frames);
     static int watchAppEvents(void* self, SDL_Event* ev);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <numbers>
+#include <system_error>
 
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -61,6 +63,24 @@ std::shared_ptr<AudioClip> AudioClip::tone(std::string name, float hz, float sec
 }
 
 // ---- cache ----
+
+namespace {
+
+// Pure: runs on the game thread or on a worker.
+audio::Decoded decode(const std::vector<uint8_t>& encoded, const std::string& file, const audio::ClipInfo& info) {
+    audio::Decoded out;
+    if (info.format == audio::Format::Ogg) {
+        out.pcm = audio::decodeOgg(encoded, out.error);
+    } else if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
+        out.pcm = audio::decodeWav(rw, info, out.error);
+        SDL_RWclose(rw);
+    } else {
+        out.error = "file gone: " + file;
+    }
+    return out;
+}
+
+}  // namespace
 
 ClipCache::~ClipCache() = default;
 
@@ -134,16 +154,9 @@ std::shared_ptr<const audio::Pcm> ClipCache::acquire(AudioClip& clip) {
     }
     if (clip.pcm_ || clip.broken_) return clip.pcm_;
 
-    std::string error;
-    std::shared_ptr<audio::Pcm> pcm;
-    if (clip.info_.format == audio::Format::Ogg) {
-        pcm = audio::decodeOgg(clip.encoded_, error);
-    } else if (SDL_RWops* rw = SDL_RWFromFile(clip.file_.c_str(), "rb")) {
-        pcm = audio::decodeWav(rw, clip.info_, error);
-        SDL_RWclose(rw);
-    } else {
-        error = "file gone: " + clip.file_;
-    }
+    audio::Decoded got = clip.pending_.valid() ? clip.pending_.get() : decode(clip.encoded_, clip.file_, clip.info_);
+    std::string& error = got.error;
+    std::shared_ptr<audio::Pcm>& pcm = got.pcm;
     ++clip.decodes_;
     if (!error.empty()) warnOnce(clip.path_ + "\x1f" + error, "Audio clip " + clip.path_ + ": " + error);
     if (!pcm) {
@@ -156,6 +169,23 @@ std::shared_ptr<const audio::Pcm> ClipCache::acquire(AudioClip& clip) {
     bytes_ += pcm->bytes();
     evict(&clip);
     return clip.pcm_;
+}
+
+void ClipCache::decodeAhead(AudioClip& clip) {
+    if (clip.runtime_ || clip.pcm_ || clip.broken_ || clip.pending_.valid()) return;
+    // The worker gets its own copy of what it reads: the clip may go while it decodes.
+    try {
+        clip.pending_ = std::async(std::launch::async, [encoded = clip.encoded_, file = clip.file_, info = clip.info_] {
+            return decode(encoded, file, info);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the next acquire decodes on the game thread, as without this.
+    }
+}
+
+bool ClipCache::ready(const AudioClip& clip) const {
+    if (clip.runtime_ || clip.pcm_ || clip.broken_) return true;
+    return clip.pending_.valid() && clip.pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 void ClipCache::evict(const AudioClip* keep) {

@@ -2,6 +2,7 @@
 // Sound clips: known by their header at load, decoded on first play, their samples dropped again
 // when the decoded-sample budget is exceeded, so that thousands of loaded clips cost little.
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <span>
 #include <string>
@@ -16,6 +17,14 @@ namespace eng {
 
 class Log;
 class ClipCache;
+
+namespace audio {
+// A whole decode's outcome: the samples (none when nothing could be read), and what went wrong.
+struct Decoded {
+    std::shared_ptr<Pcm> pcm;
+    std::string error;
+};
+}  // namespace audio
 
 class AudioClip {
 public:
@@ -57,6 +66,8 @@ private:
     std::vector<uint8_t> encoded_;  // Ogg: the whole (small) file
     std::string file_;              // WAV: re-read from here
     std::shared_ptr<const audio::Pcm> pcm_;
+    // A decode running on a worker thread (ClipCache::decodeAhead), taken by the next acquire.
+    std::future<audio::Decoded> pending_;
     bool broken_ = false;  // decoding failed once: plays as silence of its length
     int decodes_ = 0;
     uint64_t lastUse_ = 0;
@@ -76,8 +87,15 @@ public:
     // Shared by path; nothing (with a warning) when missing or unreadable.
     std::shared_ptr<AudioClip> load(std::string_view path, const std::string& fullPath);
     std::shared_ptr<AudioClip> cached(std::string_view path) const;
-    // The samples for playing, decoding them if needed; nothing for a clip that cannot decode.
+    // The samples for playing, decoding them if needed (or waiting for the decode started by
+    // decodeAhead); nothing for a clip that cannot decode.
     std::shared_ptr<const audio::Pcm> acquire(AudioClip& clip);
+    // Starts decoding on a worker thread, so that the acquire that follows (the next mix) finds
+    // the samples ready instead of decoding in the frame that started the sound. Nothing to do
+    // for a clip decoded, broken or already decoding.
+    void decodeAhead(AudioClip& clip);
+    // Whether an acquire now would not decode (nor wait for a decode).
+    bool ready(const AudioClip& clip) const;
 
     size_t decodedBytes() const { return bytes_; }
     size_t budget() const { return budget_; }

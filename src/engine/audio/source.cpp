@@ -51,7 +51,7 @@ void AudioSource::start(std::shared_ptr<AudioClip> c, float volumeScale, bool on
     }
     Audio& audio = engine().system<Audio>();
     Voice v;
-    v.pcm = audio.samplesFor(*c);
+    v.pcm = audio.samplesForPlay(*c, v.pending);
     v.position = std::clamp(startSeconds, 0.0, c->length()) * c->frequency();
     v.volumeScale = std::isfinite(volumeScale) ? volumeScale : 1.0f;
     v.oneShot = oneShot;

@@ -47,6 +47,7 @@ private:
     struct Voice {
         std::shared_ptr<AudioClip> clip;
         std::shared_ptr<const audio::Pcm> pcm;  // null for a clip that did not decode: silent, timed
+        bool pending = false;  // samples not asked for yet: nobody listened, or decoding ahead
         double position = 0;  // clip frames
         float volumeScale = 1;
         bool oneShot = false;

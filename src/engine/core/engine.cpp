@@ -83,9 +83,10 @@ Engine::~Engine() {
 // ---- objects ----
 
 Object* Engine::create(std::string name, Object* parent) {
-    objects_.push_back(std::unique_ptr<Object>(new Object(*this, std::move(name), nextCreation_++)));
+    objects_.push_back(std::unique_ptr<Object>(new Object(*this, std::move(name), nextCreation_++, &structure_)));
     Object* o = objects_.back().get();
     o->sceneId_ = sceneId_;
+    structureChanged();
     if (parent) o->setParent(parent, false);
     return o;
 }
@@ -93,6 +94,7 @@ Object* Engine::create(std::string name, Object* parent) {
 Object* Engine::createTemplate(std::string name) {
     Object* o = create(std::move(name));
     o->template_ = true;
+    structureChanged();
     return o;
 }
 
@@ -150,6 +152,7 @@ void Engine::destroy(Object* o, float delay) {
         for (Object* ch : x->children_) mark(ch);
     };
     mark(o);
+    structureChanged();
     destroyQueue_.push_back(o);
 }
 
@@ -157,6 +160,7 @@ void Engine::destroy(Component* c) {
     if (!c || c->destroying_) return;
     componentDestroyQueue_.push_back(c);
     c->destroying_ = true;
+    structureChanged();
 }
 
 void Engine::destroyImmediate(Object* o) {
@@ -165,6 +169,8 @@ void Engine::destroyImmediate(Object* o) {
 
 void Engine::destroyComponentNow(Component* c) {
     c->destroying_ = true;
+    componentRemoved(c);
+    structureChanged();
     if (c->enabledCalled_) {
         c->enabledCalled_ = false;
         guarded(c, "onDisable", [&] { c->onDisable(); });
@@ -179,6 +185,7 @@ void Engine::destroyNow(Object* o) {
     std::vector<Object*> kids = o->children_;
     for (Object* ch : kids) destroyNow(ch);
     o->destroying_ = true;
+    structureChanged();
     for (auto& c : o->components_) destroyComponentNow(c.get());
     // onDestroy may have added children; they go too.
     while (!o->children_.empty()) destroyNow(o->children_.back());
@@ -191,6 +198,7 @@ void Engine::destroyNow(Object* o) {
     if (it != objects_.end()) {
         std::unique_ptr<Object> keep = std::move(*it);
         objects_.erase(it);
+        structureChanged();
         keep.reset();
     }
 }
@@ -210,6 +218,7 @@ void Engine::flushDestroys() {
             if (it != list.end()) {
                 std::unique_ptr<Component> keep = std::move(*it);
                 list.erase(it);
+                structureChanged();
             }
         }
         std::vector<Object*> objs;
@@ -233,6 +242,7 @@ Object* Engine::copyTree(const Object& src, Object* parent, CopyMap& map, std::v
         o->parent_ = parent;
         parent->children_.push_back(o);
     }
+    structureChanged();
     map.add(&src, o);
     for (auto& comp : src.components_) {
         if (comp->destroying_) continue;
@@ -410,6 +420,7 @@ void Engine::runStarts() {
     }
 }
 
+// Steps seen to be the empty defaults are not called again.
 template <class F>
 static void eachComponent(std::vector<std::unique_ptr<Object>>& objects, F&& f) {
     size_t n = objects.size();
@@ -435,7 +446,7 @@ void Engine::runFixed(float dt) {
         float saved = time_.deltaTime;
         time_.deltaTime = time_.fixedDeltaTime;
         eachComponent(objects_, [&](Component* c) {
-            if (c->started_) guarded(c, "fixedUpdate", [&] { c->fixedUpdate(); });
+            if (c->started_ && !(c->noSteps_ & 1)) guarded(c, "fixedUpdate", [&] { c->fixedUpdate(); });
         });
         runPhase(Phase::FixedStep);
         time_.deltaTime = saved;
@@ -545,13 +556,13 @@ void Engine::step(double dtIn) {
     runPhase(Phase::Pointer);
     runStarts();
     eachComponent(objects_, [&](Component* c) {
-        if (c->started_) guarded(c, "update", [&] { c->update(); });
+        if (c->started_ && !(c->noSteps_ & 2)) guarded(c, "update", [&] { c->update(); });
     });
     runRoutines();
     runInvokes();
     runPhase(Phase::Tweens);
     eachComponent(objects_, [&](Component* c) {
-        if (c->started_) guarded(c, "lateUpdate", [&] { c->lateUpdate(); });
+        if (c->started_ && !(c->noSteps_ & 4)) guarded(c, "lateUpdate", [&] { c->lateUpdate(); });
     });
     runPhase(Phase::Draw);
     flushDestroys();
@@ -595,28 +606,28 @@ double Engine::secondsUntilDue(std::string* why) const {
         return std::max(0.0, (at - time_.time) / time_.timeScale);
     };
     double due = never;
-    auto consider = [&](double d, const std::string& what) {
+    // `what` names it, made only when someone asks why (the loop asks for the time every frame).
+    auto consider = [&](double d, auto&& what) {
         if (d < due) {
             due = d;
-            say(what);
+            if (why) *why = what();
         }
     };
-    for (auto& d : delayedDestroys_) consider(scaled(d.due), "a delayed destroy");
+    for (auto& d : delayedDestroys_) consider(scaled(d.due), [] { return std::string("a delayed destroy"); });
     for (auto& e : routines_) {
         if (e->stopped) continue;
         const RoutineWait& w = e->routine.handle().promise().wait;
+        auto name = [&] { return "routine '" + e->name + "'"; };
         switch (w.kind) {
-            case RoutineWait::Kind::Seconds: consider(scaled(e->deadline), "routine '" + e->name + "'"); break;
-            case RoutineWait::Kind::RealSeconds:
-                consider(std::max(0.0, e->deadline - time_.unscaledTime), "routine '" + e->name + "'");
-                break;
+            case RoutineWait::Kind::Seconds: consider(scaled(e->deadline), name); break;
+            case RoutineWait::Kind::RealSeconds: consider(std::max(0.0, e->deadline - time_.unscaledTime), name); break;
             case RoutineWait::Kind::Routine: break;  // wakes with the other one
-            default: consider(0, "routine '" + e->name + "'"); break;
+            default: consider(0, name); break;
         }
         if (due <= 0) return 0;
     }
     for (auto& i : invokes_)
-        if (!i.cancelled) consider(scaled(i.due), "delayed call '" + i.name + "'");
+        if (!i.cancelled) consider(scaled(i.due), [&] { return "delayed call '" + i.name + "'"; });
     if (due <= 0) return 0;
     for (auto& o : objects_) {
         if (o->template_ || o->destroying_ || !o->activeInHierarchy()) continue;
@@ -633,7 +644,7 @@ double Engine::secondsUntilDue(std::string* why) const {
             }
         }
     }
-    for (auto& [type, sys] : systems_) consider(sys->secondsUntilDue(), type.name());
+    for (auto& [type, sys] : systems_) consider(sys->secondsUntilDue(), [&] { return std::string(type.name()); });
     return due;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The engine: objects, the frame life cycle, time, scenes, routines, delayed calls and services.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -116,21 +117,20 @@ public:
     Object* find(std::string_view name) const;
     Object* findWithTag(std::string_view tag) const;
     std::vector<Object*> findAllWithTag(std::string_view tag) const;
+    // In creation order of their objects. The lists are kept until objects or components come,
+    // go or change activation, so that asking every frame costs no walk over the scene.
     template <class T>
     T* findComponent() const {
-        for (auto& o : objects_)
-            if (!o->template_ && !o->destroying_ && o->activeInHierarchy())
-                if (T* c = o->get<T>()) return c;
-        return nullptr;
+        const std::vector<T*>& all = componentList<T>(false);
+        return all.empty() ? nullptr : all.front();
     }
     template <class T>
     std::vector<T*> findComponents(bool includeInactive = false) const {
-        std::vector<T*> out;
-        for (auto& o : objects_)
-            if (!o->template_ && !o->destroying_ && (includeInactive || o->activeInHierarchy()))
-                for (T* c : o->getAll<T>()) out.push_back(c);
-        return out;
+        return componentList<T>(includeInactive);
     }
+    // Changes whenever objects or components come or go, or an object's activation or parent
+    // changes: what was looked up under the same number still holds.
+    uint64_t structureVersion() const { return structure_; }
     int liveObjectCount() const;
     const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
     // Components made inside a build wait for their awake until the build ends, so that the
@@ -209,6 +209,78 @@ public:
 private:
     friend class Object;
     friend class Component;
+    // Every live component of one type, in objects' creation order, kept up to date as components
+    // come and go (a cast per new component and kept type); what a lookup returns is filtered from
+    // it again only when the structure changed.
+    struct ComponentListBase {
+        virtual ~ComponentListBase() = default;
+        virtual void added(Component* c) = 0;
+        virtual void removed(Component* c) = 0;
+        uint64_t version = 0;  // structure version `items` were filtered at
+    };
+    template <class T>
+    struct ComponentList : ComponentListBase {
+        struct Member {
+            Component* component;
+            T* as;
+            int creation;  // its object's
+            uint64_t seq;  // its attach order
+        };
+        std::vector<Member> members;
+        std::vector<T*> items[2];  // active only, and with the inactive
+        static bool before(const Member& a, const Member& b) {
+            return a.creation != b.creation ? a.creation < b.creation : a.seq < b.seq;
+        }
+        void added(Component* c) override {
+            if (T* p = dynamic_cast<T*>(c)) {
+                Member m{c, p, c->object_->creationIndex_, c->attachSeq_};
+                members.insert(std::upper_bound(members.begin(), members.end(), m, before), m);
+            }
+        }
+        void removed(Component* c) override {
+            for (size_t i = members.size(); i-- > 0;)
+                if (members[i].component == c) {
+                    members.erase(members.begin() + std::ptrdiff_t(i));
+                    return;
+                }
+        }
+    };
+    template <class T>
+    const std::vector<T*>& componentList(bool includeInactive) const {
+        ComponentList<T>* list = nullptr;
+        for (auto& [type, l] : componentLists_)
+            if (type == &typeid(T)) {
+                list = static_cast<ComponentList<T>*>(l.get());
+                break;
+            }
+        if (!list) {
+            auto made = std::make_unique<ComponentList<T>>();
+            list = made.get();
+            for (auto& o : objects_)
+                for (auto& c : o->components_) list->added(c.get());
+            componentLists_.emplace_back(&typeid(T), std::move(made));
+        } else if (list->version == structure_) {
+            return list->items[includeInactive ? 1 : 0];
+        }
+        for (auto& v : list->items) v.clear();
+        for (const auto& m : list->members) {
+            const Component* c = m.component;
+            const Object* o = c->object_;
+            if (o->template_ || o->destroying_ || c->destroying_) continue;
+            list->items[1].push_back(m.as);
+            if (o->activeInHierarchy()) list->items[0].push_back(m.as);
+        }
+        list->version = structure_;
+        return list->items[includeInactive ? 1 : 0];
+    }
+    void componentAdded(Component* c) {
+        c->attachSeq_ = ++attachSeq_;
+        for (auto& [type, l] : componentLists_) l->added(c);
+    }
+    void componentRemoved(Component* c) {
+        for (auto& [type, l] : componentLists_) l->removed(c);
+    }
+    void structureChanged() { ++structure_; }
     struct RoutineEntry {
         uint64_t id;
         Component* owner;
@@ -264,6 +336,9 @@ private:
     double fixedAccumulator_ = 0;
 
     std::vector<std::unique_ptr<Object>> objects_;
+    uint64_t structure_ = 1;
+    uint64_t attachSeq_ = 0;
+    mutable std::vector<std::pair<const std::type_info*, std::unique_ptr<ComponentListBase>>> componentLists_;
     int nextCreation_ = 0;
     // Refs: a component may be destroyed before its turn comes.
     std::vector<Ref<Component>> pendingStart_;

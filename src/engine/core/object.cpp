@@ -25,10 +25,6 @@ std::string Component::typeName() const { return readableTypeName(typeid(*this))
 
 std::string Component::describe() const { return (object_ ? object_->name : std::string("?")) + "/" + typeName(); }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && !destroying_ && object_ && object_->activeInHierarchy();
-}
-
 void Component::setEnabled(bool e) {
     if (e == enabled_) return;
     enabled_ = e;
@@ -189,6 +185,7 @@ void Object::setParent(Object* p, bool worldPositionStays) {
     }
     parent_ = p;
     if (p) p->children_.push_back(this);
+    engine_->structureChanged();
     markDirty();
     if (worldPositionStays) {
         setPosition(wp);
@@ -248,10 +245,10 @@ void Object::setRotation(Quat q) { setLocalRotation(parent_ ? parent_->rotation(
 
 Vec3 Object::lossyScale() const { return parent_ ? Vec3::scale(parent_->lossyScale(), localScale_) : localScale_; }
 
-bool Object::activeInHierarchy() const {
-    for (const Object* o = this; o; o = o->parent_)
-        if (!o->active_ || o->template_) return false;
-    return true;
+bool Object::refreshActive() const {
+    activeCache_ = active_ && !template_ && (!parent_ || parent_->activeInHierarchy());
+    activeVersion_ = *structure_;
+    return activeCache_;
 }
 
 bool Object::isTemplate() const {
@@ -264,6 +261,7 @@ void Object::setActive(bool a) {
     if (a == active_) return;
     bool was = activeInHierarchy();
     active_ = a;
+    engine_->structureChanged();
     bool now = activeInHierarchy();
     if (was != now) activationChanged(now);
 }
@@ -300,6 +298,8 @@ void Object::attach(std::unique_ptr<Component> c) {
     p->object_ = this;
     p->awoken_ = p->started_ = p->enabledCalled_ = p->destroying_ = false;
     components_.push_back(std::move(c));
+    engine_->componentAdded(p);
+    engine_->structureChanged();
     engine_->componentAttached(p);
 }
 

@@ -109,7 +109,7 @@ public:
     Engine& engine() const;
     bool enabled() const { return enabled_; }
     void setEnabled(bool e);
-    bool isActiveAndEnabled() const;
+    bool isActiveAndEnabled() const;  // inline below Object
     std::string typeName() const;
     // "object/Type", for log lines.
     std::string describe() const;
@@ -165,6 +165,7 @@ private:
     bool enabledCalled_ = false;  // onEnable delivered and onDisable not yet
     bool destroying_ = false;
     uint8_t noSteps_ = 0;  // bits of the default (empty) steps that ran
+    uint64_t attachSeq_ = 0;  // order of attaching, across the engine
 };
 
 // Opt-in copying for components placed in templates: copies every field, then remaps references.
@@ -233,7 +234,9 @@ public:
 
     // Activation.
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    // Asked for every object and component several times a frame: kept until the scene's structure
+    // changes (Engine::structureVersion).
+    bool activeInHierarchy() const { return activeVersion_ == *structure_ ? activeCache_ : refreshActive(); }
     void setActive(bool a);
     bool isTemplate() const;
     bool destroying() const { return destroying_; }
@@ -290,7 +293,9 @@ public:
 private:
     friend class Engine;
     friend class Component;
-    Object(Engine& e, std::string n, int index) : name(std::move(n)), engine_(&e), creationIndex_(index) {}
+    Object(Engine& e, std::string n, int index, const uint64_t* structure)
+        : name(std::move(n)), engine_(&e), structure_(structure), creationIndex_(index) {}
+    bool refreshActive() const;
     void attach(std::unique_ptr<Component> c);
     void markDirty();
     void activationChanged(bool nowActive);
@@ -302,6 +307,7 @@ private:
     }
 
     Engine* engine_;
+    const uint64_t* structure_;  // the engine's structure version
     int creationIndex_;
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
@@ -312,11 +318,17 @@ private:
     mutable Mat4 world_;
     mutable bool worldDirty_ = true;
     mutable uint64_t version_ = 1;
+    mutable uint64_t activeVersion_ = 0;  // the engine's structure version activeCache_ holds for
+    mutable bool activeCache_ = false;
     bool active_ = true;
     bool template_ = false;
     bool kept_ = false;
     bool destroying_ = false;
     int sceneId_ = 0;
 };
+
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroying_ && object_ && object_->activeInHierarchy();
+}
 
 }  // namespace eng

@@ -7,8 +7,12 @@
 namespace eng {
 
 Camera* Camera::main(Engine& engine) {
-    for (Object* o : engine.findAllWithTag("MainCamera"))
-        if (Camera* c = o->get<Camera>(); c && c->isActiveAndEnabled()) return c;
+    // The first object tagged "MainCamera" whose (first) camera is on. Asked many times a frame:
+    // the engine's kept list of cameras is walked, not every object.
+    for (Camera* c : engine.findComponents<Camera>()) {
+        Object& o = c->object();
+        if (o.tag == "MainCamera" && c->isActiveAndEnabled() && o.get<Camera>() == c) return c;
+    }
     if (Object* o = engine.find("Main Camera"))
         if (Camera* c = o->get<Camera>(); c && c->isActiveAndEnabled()) return c;
     return nullptr;

@@ -348,3 +348,79 @@ TEST(AudioCapture, SavesAsWavThatLoadsBack) {
     EXPECT_EQ(back->frequency(), 48000);
     EXPECT_EQ(back->samples(), 30 * 800);
 }
+
+// Where nobody listens (no device, no capture) nothing is decoded or mixed, yet the sounds keep
+// exactly the time they keep where someone does.
+TEST(AudioClip, NobodyListeningDecodesNothingAndKeepsTime) {
+    Rig heard;
+    testkit::HeadlessOptions o;
+    o.resourcesDir = heard.root();
+    testkit::Headless unheard(o);
+    Audio& quiet = unheard.engine().system<Audio>();
+    struct Run {
+        std::shared_ptr<AudioClip> shot, music;
+        AudioSource *fx, *loop;
+    };
+    auto start = [](Engine& e, Audio& a) {
+        Run r{a.load("Sounds/tone-stereo-44k"), a.load("Sounds/tone-mono-22k"), nullptr, nullptr};
+        r.fx = e.create("fx")->add<AudioSource>();
+        r.fx->playOnAwake = false;
+        r.fx->playOneShot(r.shot);
+        r.loop = e.create("music")->add<AudioSource>();
+        r.loop->clip = r.music;
+        r.loop->loop = true;
+        r.loop->pitch = 1.3f;
+        r.loop->play();
+        return r;
+    };
+    Run a = start(heard.engine(), heard.audio());
+    Run b = start(unheard.engine(), quiet);
+    EXPECT_TRUE(a.shot->isDecoded());
+    EXPECT_FALSE(b.shot->isDecoded());
+    for (int f = 0; f < 100; ++f) {
+        SCOPED_TRACE(f);
+        heard.h().frames(1);
+        unheard.frames(1);
+        ASSERT_EQ(a.fx->isPlaying(), b.fx->isPlaying());
+        ASSERT_EQ(a.loop->time(), b.loop->time());
+    }
+    EXPECT_FALSE(b.fx->isPlaying());
+    EXPECT_EQ(b.shot->decodeCount(), 0);
+    EXPECT_EQ(b.music->decodeCount(), 0);
+    EXPECT_EQ(quiet.decodedBytes(), 0u);
+}
+
+// With a sound device a clip decodes on a worker while the game goes on; the next mix takes its
+// samples, which are the very ones a decode in the frame of the play gives.
+TEST(AudioClip, DecodedBesideTheGameWithADevice) {
+    Rig sync;
+    sync.h().frames(1);
+    sync.audio().clearCapture();
+    auto clip = sync.audio().load("Sounds/tone-stereo-44k");
+    sync.source("p", clip)->play();
+    sync.h().frames(45);
+
+    EngineConfig config;
+    config.headless = false;
+    config.echoLog = false;
+    config.resourcesDir = sync.root();
+    Engine engine(config);
+    Audio& audio = engine.system<Audio>();
+    engine.stepFrames(1);  // the device opens after the first frame
+    ASSERT_TRUE(audio.deviceOpen());
+    audio.startCapture();
+    auto aside = audio.load("Sounds/tone-stereo-44k");
+    auto* s = engine.create("p")->add<AudioSource>();
+    s->clip = aside;
+    s->play();
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_FALSE(aside->isDecoded());  // taken at the next mix
+    engine.stepFrames(45);
+    EXPECT_TRUE(aside->isDecoded());
+    EXPECT_EQ(aside->decodeCount(), 1);
+    EXPECT_EQ(audio.decodedBytes(), aside->decodedBytes());
+    ASSERT_EQ(audio.captured().size(), sync.out().size());
+    EXPECT_EQ(audio.captured(), sync.out());
+    EXPECT_GT(audiotest::peak(audio.captured()), 0.1f);
+    EXPECT_EQ(engine.log().count(LogLevel::Warning), 0);
+}

@@ -120,3 +120,50 @@ TEST(Scenes, FindByTagAndComponentsSkipInactive) {
     EXPECT_EQ(h.engine().findComponents<Marker>().size(), 0u);
     EXPECT_EQ(h.engine().findComponents<Marker>(true).size(), 1u);
 }
+
+// The lists of components are kept between changes: every kind of change shows in the next
+// lookup, and activation seen through parents follows them too.
+TEST(Scenes, KeptComponentListsFollowEveryChange) {
+    testkit::Headless h;
+    Engine& e = h.engine();
+    auto markers = [&](bool inactive = false) { return e.findComponents<Marker>(inactive).size(); };
+    Object* parent = e.create("parent");
+    Object* child = e.create("child", parent);
+    auto* m = child->add<Marker>();
+    EXPECT_EQ(markers(), 1u);
+    EXPECT_EQ(e.findComponent<Marker>(), m);
+
+    parent->setActive(false);  // a parent's activation
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_EQ(markers(), 0u);
+    EXPECT_EQ(markers(true), 1u);
+    EXPECT_EQ(e.findComponent<Marker>(), nullptr);
+    parent->setActive(true);
+    EXPECT_EQ(markers(), 1u);
+
+    Object* off = e.create("off");
+    off->setActive(false);
+    child->setParent(off);  // moved under an inactive object
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_EQ(markers(), 0u);
+    child->setParent(parent);
+    EXPECT_TRUE(child->activeInHierarchy());
+
+    auto* second = parent->add<Marker>();  // added; the list keeps creation order of objects
+    EXPECT_EQ(e.findComponents<Marker>(), (std::vector<Marker*>{second, m}));
+    e.destroy(second);  // going: gone from lookups at once
+    EXPECT_EQ(markers(), 1u);
+    h.frames(1);
+    EXPECT_EQ(markers(), 1u);
+
+    Object* tpl = e.createTemplate("tpl");
+    tpl->add<Marker>();
+    EXPECT_EQ(markers(), 1u);
+    Object* copy = e.instantiate(*tpl);
+    EXPECT_EQ(markers(), 2u);
+    e.destroy(copy);
+    EXPECT_EQ(markers(), 1u);
+    e.destroyImmediate(parent);
+    EXPECT_EQ(markers(), 0u);
+    EXPECT_EQ(markers(true), 0u);  // a template's components are never listed
+}
