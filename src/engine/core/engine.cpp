@@ -644,7 +644,11 @@ double Engine::secondsUntilDue(std::string* why) const {
             }
         }
     }
-    for (auto& [type, sys] : systems_) consider(sys->secondsUntilDue(), [&] { return std::string(type.name()); });
+    // Not a structured binding: clang cannot capture one in a lambda.
+    for (auto& entry : systems_) {
+        const auto& type = entry.first;
+        consider(entry.second->secondsUntilDue(), [&] { return std::string(type.name()); });
+    }
     return due;
 }
 
