@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -349,6 +350,12 @@ void TourChild(benchmark::State& state) {
                 for (int f = 0; f < 10 * kFps && !ads->closeFullScreen(); ++f) h.frames(1);
         }
     }
+    // The peak of this process's own pages. wait4's figure is no good here: the spawn shares the
+    // parent's pages until exec, and the kernel keeps the larger of the two peaks.
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) std::printf("\ntour_peak_kb=%ld\n", std::atol(line.c_str() + 6));
+    std::fflush(stdout);
 }
 
 std::string selfExecutable() {
@@ -359,14 +366,19 @@ std::string selfExecutable() {
 
 void TourPeakMemory(benchmark::State& state) {
     ChildRun r;
+    testkit::TempDir dir;
+    const std::string output = dir.path() + "/tour.txt";
     for (auto _ : state)
         r = runChild({selfExecutable(), "--benchmark_filter=^Tour/Child", "--benchmark_format=json"},
-                     {"PLAYDESK_BENCH_TOUR=1"}, {});
+                     {"PLAYDESK_BENCH_TOUR=1"}, {}, output);
     if (!r.ok) {
         state.SkipWithError("the tour's child process failed");
         return;
     }
-    state.counters["peak_rss_MB"] = double(r.maxRssKb) / 1024.0;
+    const std::string text = testkit::readFile(output);
+    const size_t at = text.find("tour_peak_kb=");
+    const long peakKb = at == std::string::npos ? r.maxRssKb : std::atol(text.c_str() + at + 13);
+    state.counters["peak_rss_MB"] = double(peakKb) / 1024.0;
     state.counters["tour_wall_s"] = r.wallS;
 }
 
