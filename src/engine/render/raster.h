@@ -4,6 +4,7 @@
 // covered once; nearest sampling, bilinear where a picture is enlarged.
 #include <SDL.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -31,6 +32,26 @@ struct Target {
 // Triangles of `v` by `idx`, positions in target pixels (origin top left), colours 8-bit, texture
 // coordinates 0..1 (texture null: plain colour).
 void drawTriangles(Target& t, const Texture* texture, const SDL_Vertex* v, const int* idx, int indexCount, Blend blend);
+// Pixel rectangles: the common part (empty when none), the smallest holding both (an empty one
+// adds nothing), and whether two non-empty ones share a pixel.
+inline SDL_Rect intersect(SDL_Rect a, SDL_Rect b) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+inline SDL_Rect unite(SDL_Rect a, SDL_Rect b) {
+    if (a.w <= 0 || a.h <= 0) return b;
+    if (b.w <= 0 || b.h <= 0) return a;
+    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+inline bool overlaps(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
+           b.y < a.y + a.h;
+}
+
 // Fills a rectangle with an opaque colour.
 void fillRect(Target& t, SDL_Rect r, SDL_Color c);
 

@@ -51,26 +51,6 @@ struct Hasher {
     }
 };
 
-SDL_Rect intersectPx(SDL_Rect a, SDL_Rect b) {
-    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-    if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
-SDL_Rect unitePx(SDL_Rect a, SDL_Rect b) {
-    if (a.w <= 0 || a.h <= 0) return b;
-    if (b.w <= 0 || b.h <= 0) return a;
-    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
-bool overlapsPx(const SDL_Rect& a, const SDL_Rect& b) {
-    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
-           b.y < a.y + a.h;
-}
-
 raster::Blend rasterBlend(const DrawBatch& b) {
     return b.opaque                              ? raster::Blend::Opaque
            : b.blend == BlendMode::Additive      ? raster::Blend::Add
@@ -152,7 +132,7 @@ void DrawContext::applyClip() {
     int x0 = int(std::floor(c.x + 0.5f)), x1 = int(std::floor(c.xMax() + 0.5f));
     int y0 = int(std::floor(c.y + 0.5f)), y1 = int(std::floor(c.yMax() + 0.5f));
     SDL_Rect r{x0, screenH_ - y1, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-    clip_ = intersectPx(r, {0, 0, screenW_, screenH_});
+    clip_ = raster::intersect(r, {0, 0, screenW_, screenH_});
 }
 
 void DrawContext::fillOpaque(Rect r, Color c) {
@@ -163,7 +143,7 @@ void DrawContext::fillOpaque(Rect r, Color c) {
     b.fillRect = {int(std::floor(r.x + 0.5f)), screenH_ - int(std::floor(r.yMax() + 0.5f)), int(std::floor(r.w + 0.5f)),
                   int(std::floor(r.h + 0.5f))};
     b.clip = {0, 0, screenW_, screenH_};
-    b.bounds = intersectPx(b.fillRect, b.clip);
+    b.bounds = raster::intersect(b.fillRect, b.clip);
     b.v0 = int(verts_.size()), b.i0 = int(idx_.size());
     batches_.push_back(b);
 }
@@ -222,7 +202,7 @@ void DrawContext::flush() {
             x0 = std::max(x0, -1e6f), y0 = std::max(y0, -1e6f), x1 = std::min(x1, 1e6f), y1 = std::min(y1, 1e6f);
             SDL_Rect r{int(std::floor(x0)) - 1, int(std::floor(y0)) - 1, 0, 0};
             r.w = int(std::ceil(x1)) + 1 - r.x, r.h = int(std::ceil(y1)) + 1 - r.y;
-            if (x1 >= x0 && y1 >= y0) b.bounds = intersectPx(r, clip_);
+            if (x1 >= x0 && y1 >= y0) b.bounds = raster::intersect(r, clip_);
         }
         batches_.push_back(b);
     } else {
@@ -260,7 +240,7 @@ void DrawContext::endItem() {
             h.bytes(verts_.data() + b.v0, size_t(b.vn) * sizeof(SDL_Vertex));
             h.bytes(idx_.data() + b.i0, size_t(b.in) * sizeof(int));
         }
-        item.bounds = unitePx(item.bounds, b.bounds);
+        item.bounds = raster::unite(item.bounds, b.bounds);
     }
     item.hash = h.h;
     items_.push_back(item);
@@ -268,14 +248,14 @@ void DrawContext::endItem() {
 
 void DrawContext::replay(SDL_Surface* s, const SDL_Rect* region, raster::BandWorkers* workers) {
     flush();
-    SDL_Rect area = intersectPx(region ? *region : SDL_Rect{0, 0, s->w, s->h}, {0, 0, s->w, s->h});
+    SDL_Rect area = raster::intersect(region ? *region : SDL_Rect{0, 0, s->w, s->h}, {0, 0, s->w, s->h});
     if (area.w <= 0 || area.h <= 0) return;
     // The batches that touch the area; their pictures' pixels are made ready here, before any band
     // thread reads them.
     std::vector<const DrawBatch*> todo;
     todo.reserve(batches_.size());
     for (const DrawBatch& b : batches_) {
-        if (!overlapsPx(b.bounds, area)) continue;
+        if (!raster::overlaps(b.bounds, area)) continue;
         if (!b.fill) {
             ++drawCalls_;
             triangles_ += b.in / 3;
@@ -295,8 +275,8 @@ void DrawContext::replay(SDL_Surface* s, const SDL_Rect* region, raster::BandWor
         t.scissored = !whole;
         t.scissor = band;
         for (const DrawBatch* b : todo) {
-            if (!overlapsPx(b->bounds, band)) continue;
-            t.clip = intersectPx(b->clip, {0, 0, s->w, s->h});
+            if (!raster::overlaps(b->bounds, band)) continue;
+            t.clip = raster::intersect(b->clip, {0, 0, s->w, s->h});
             if (b->fill) raster::fillRect(t, b->fillRect, b->fillColor);
             else raster::drawTriangles(t, b->texture, verts_.data() + b->v0, idx_.data() + b->i0, b->in, rasterBlend(*b));
         }

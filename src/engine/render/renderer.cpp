@@ -49,14 +49,6 @@ std::vector<Camera*> Renderer::cameras() const {
 
 namespace {
 
-SDL_Rect unite(SDL_Rect a, SDL_Rect b) {
-    if (a.w <= 0 || a.h <= 0) return b;
-    if (b.w <= 0 || b.h <= 0) return a;
-    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 bool touches(const SDL_Rect& a, const SDL_Rect& b) {
     return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
 }
@@ -104,7 +96,7 @@ std::optional<std::vector<SDL_Rect>> Renderer::changedRegions(const std::vector<
         for (size_t i = 0; i < dirty.size() && !merged; ++i)
             for (size_t j = i + 1; j < dirty.size(); ++j)
                 if (touches(dirty[i], dirty[j])) {
-                    dirty[i] = unite(dirty[i], dirty[j]);
+                    dirty[i] = raster::unite(dirty[i], dirty[j]);
                     dirty.erase(dirty.begin() + long(j));
                     merged = true;
                     break;
