@@ -352,7 +352,7 @@ void Renderer::showFrame(Display& display, const std::vector<SDL_Rect>* regions)
         SDL_Rect d = r;
         SDL_BlitSurface(frame_, &r, ws, &d);
     }
-    SDL_UpdateWindowSurfaceRects(win, regions->data(), int(regions->size()));
+    if (SDL_UpdateWindowSurfaceRects(win, regions->data(), int(regions->size())) == 0) display.noteShown();
 }
 
 }  // namespace eng
