@@ -477,6 +477,9 @@ private:
         }
         std::deque<std::function<void()>> left = std::move(jobs_);
         lock.unlock();
+        left.clear();
+        // SDL keeps per-thread data (its error text) for threads it did not make: freed here.
+        SDL_TLSCleanup();
     }
 
     std::mutex mutex_;
