@@ -710,6 +710,14 @@ void Physics2D::pushTransform(BodyRec& b, bool force) {
 }
 
 void Physics2D::syncTransforms() {
+    // Queries sync too, several times a frame: with no object moved, no collider, body, joint,
+    // parent or component changed since the last sync, there is nothing to bring up to date.
+    if (syncedTransforms_ == engine_.transformEpoch() && syncedParents_ == engine_.structureVersion() &&
+        syncedBodies_ == bodiesVersion_ && resolvedStructure_ == structure_ && !collidersDirty_ && !jointsDirty_)
+        return;
+    syncedTransforms_ = engine_.transformEpoch();
+    syncedParents_ = engine_.structureVersion();
+    syncedBodies_ = bodiesVersion_;
     resolveHolders();
     for (auto& cp : colliders_) {
         ColliderRec& c = *cp;

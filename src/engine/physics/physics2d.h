@@ -187,6 +187,8 @@ private:
     // or a parent changes.
     uint64_t bodiesVersion_ = 1, orderBodies_ = 0, orderParents_ = 0;
     std::vector<detail::BodyRec*> pullOrder_;
+    // What the last sync saw: with all of it the same, a sync has nothing to do.
+    uint64_t syncedTransforms_ = 0, syncedParents_ = 0, syncedBodies_ = 0;
     bool pullNested_ = false;
     uint64_t nextColliderId_ = 1;
     bool jointsDirty_ = false;
