@@ -315,6 +315,8 @@ private:
     void enableComponent(Component* c);
     void disableComponent(Component* c);
     void runStarts();
+    template <class F>
+    static void eachComponent(std::vector<std::unique_ptr<Object>>& objects, uint8_t step, F&& f);
     void runFixed(float dt);
     void runRoutines();
     bool advance(RoutineEntry& e);

@@ -296,6 +296,7 @@ void Object::attach(std::unique_ptr<Component> c) {
     p->object_ = this;
     p->awoken_ = p->started_ = p->enabledCalled_ = p->destroying_ = false;
     components_.push_back(std::move(c));
+    stepless_ = 0;
     engine_->componentAdded(p);
     engine_->structureChanged();
     engine_->componentAttached(p);
