@@ -1073,13 +1073,14 @@ void Physics2D::overlapPass(std::unordered_map<uint64_t, PairState>& now) {
                     if (!other || !cb || cb == ca) continue;
                     if (other->needsOverlapPass() && other->serial < b.serial) continue;  // tested from there
                     bool lower = ca->id < cb->id;
-                    overlapPairs_.push_back({f, g, lower ? ca : cb, lower ? cb : ca, isSensorPair(f, g), -1});
+                    overlapPairs_.push_back({f, g, lower ? ca : cb, lower ? cb : ca, &ca->collider->object(),
+                                             &cb->collider->object(), isSensorPair(f, g), -1});
                 }
             }
         }
     }
     for (OverlapPair& p : overlapPairs_) {
-        if (!shouldCollide(p.f, p.g)) continue;
+        if (!layersCollide(p.fo->layer, p.go->layer)) continue;  // shouldCollide(f, g)
         if (p.touch < 0) p.touch = fixturesTouch(p.f, p.g, p.trigger) ? 1 : 0;
         if (!p.touch) continue;
         auto& st = now[pairKey(p.lo->id, p.hi->id)];

@@ -204,6 +204,8 @@ private:
         b2Fixture* g;
         detail::ColliderRec* lo;
         detail::ColliderRec* hi;
+        const Object* fo;  // the objects of f and g, whose layers are asked each step
+        const Object* go;
         bool trigger;
         int8_t touch;
     };
