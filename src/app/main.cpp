@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdio>
 
 #include "app/build_list.h"
@@ -5,6 +6,7 @@
 #include "app/runner.h"
 
 int main(int argc, char** argv) {
+    const auto launched = std::chrono::steady_clock::now();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = app::parseOptions(args, error);
@@ -16,6 +18,7 @@ int main(int argc, char** argv) {
         std::fputs(app::usageText(), stdout);
         return 0;
     }
+    options->launched = launched;
     auto list = app::buildList();
     if (options->listScenes) {
         for (size_t i = 0; i < list.size(); ++i) std::printf("%zu %s\n", i, list[i].name.c_str());

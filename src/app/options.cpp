@@ -35,6 +35,8 @@ Options:
                        (name, index), log lines (level, text), preferences written (key, value),
                        clips played, URLs opened, ad and analytics calls
   --screenshot T:FILE  save the frame drawn at time T seconds as PNG (repeatable)
+  --still T            at time T seconds, stop every animation and sound, for measuring what a
+                       screen with nothing moving costs
 
 Keys: F11 toggles full screen; Escape is the device's back key.
 Exit codes: 0 success, 1 start-up failure, 2 bad options.
@@ -86,6 +88,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--seconds") {
             if (!value(v)) return std::nullopt;
             if (!toDouble(v, o.seconds) || o.seconds < 0) { error = "--seconds needs a number >= 0, not '" + v + "'"; return std::nullopt; }
+        } else if (a == "--still") {
+            if (!value(v)) return std::nullopt;
+            if (!toDouble(v, o.stillAt) || o.stillAt < 0) { error = "--still needs a number >= 0, not '" + v + "'"; return std::nullopt; }
         } else if (a == "--frames") {
             if (!value(v)) return std::nullopt;
             if (!toLong(v, o.frames) || o.frames < 0) { error = "--frames needs a whole number >= 0, not '" + v + "'"; return std::nullopt; }

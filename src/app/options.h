@@ -1,5 +1,6 @@
 #pragma once
 // Command-line options of the executable.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,10 +19,13 @@ struct Options {
     std::string scene;        // name or index; empty: the start scene
     double seconds = -1;      // run length; < 0: until quit (windowed) or 10 s (headless)
     long frames = -1;
+    double stillAt = -1;      // >= 0: every tween and sound stopped at this time
     std::string inputPath;
     std::vector<Screenshot> screenshots;
     bool help = false;
     bool listScenes = false;
+    // When the program started (its main), for the time to the first frame shown.
+    std::chrono::steady_clock::time_point launched = std::chrono::steady_clock::now();
 };
 
 // Parses argv; on a bad option returns nothing and sets `error`.

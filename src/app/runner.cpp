@@ -4,18 +4,21 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 
 #include "app/resource_paths.h"
 #include "engine/audio/audio.h"
+#include "engine/audio/source.h"
 #include "engine/core/display.h"
 #include "engine/core/folder_lock.h"
 #include "engine/core/frame_loop.h"
 #include "engine/render/renderer.h"
 #include "engine/input/input.h"
 #include "engine/input/script.h"
+#include "engine/tween/tween.h"
 #include "shell/loading/game_loading_screen.h"
 
 namespace app {
@@ -132,6 +135,7 @@ int run(const Options& options, std::vector<eng::SceneInfo> buildList) {
         const double dt = engine.frameTime();
         eng::FrameLoop loop(engine, eng::FrameLoop::sdl());
         long frames = 0;
+        bool firstLogged = false;
         stopSignal = 0;
         catchStopSignals();
         while (!engine.quitRequested()) {
@@ -141,6 +145,12 @@ int run(const Options& options, std::vector<eng::SceneInfo> buildList) {
             }
             if (o.frames >= 0 && frames >= o.frames) break;
             if (o.seconds >= 0 && engine.time().unscaledTime + 1e-9 >= o.seconds) break;
+            if (o.stillAt >= 0 && engine.time().unscaledTime >= o.stillAt) {
+                o.stillAt = -1;
+                engine.system<eng::Tweens>().killAll();
+                for (auto* s : engine.findComponents<eng::AudioSource>()) s->stop();
+                engine.log().info("Still: every animation and sound stopped");
+            }
             if (o.engine.headless) {
                 engine.step(dt);
             } else {
@@ -148,6 +158,11 @@ int run(const Options& options, std::vector<eng::SceneInfo> buildList) {
                 // A run for a given time ends on time, even while asleep.
                 if (o.seconds >= 0) loop.setMaxSleep(std::clamp(o.seconds - engine.time().unscaledTime, 0.0, 1.0));
                 loop.runFrame();
+                if (!firstLogged && display.firstShown()) {
+                    firstLogged = true;
+                    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*display.firstShown() - o.launched);
+                    engine.log().info("First frame shown " + std::to_string(ms.count()) + " ms after launch");
+                }
             }
             ++frames;
         }

@@ -5,10 +5,13 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <limits>
 
 #include "app/build_list.h"
 #include "engine/audio/source.h"
 #include "engine/render/renderer.h"
+#include "engine/render/shapes.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/tween/tween.h"
 #include "support/headless.h"
 
@@ -73,6 +76,65 @@ TEST(IdleDrawing, AmbientMotionAtHalfRateUntilTouched) {
     EXPECT_EQ(renderer.presentedFrames() - before, 30);
     h.touchUp(0, 0.5f, 0.08f);
     EXPECT_EQ(h.errors(), "");
+}
+
+// Paced as in a window: with nobody touching, the icons' slow sway is drawn once it moved by more
+// than a pixel (at the latest every third frame), the loop is asked for half the frame rate, the
+// frames drawn still equal whole redraws, and a touch brings back every frame.
+TEST(IdleDrawing, PacedAmbientMotionDrawnOnceItMovedAPixel) {
+    testkit::Headless h;
+    auto& e = h.engine();
+    e.setBuildList(app::buildList());
+    auto& renderer = e.system<eng::Renderer>();
+    renderer.setDrawLikeWindow(true);
+    renderer.setPaced(true);
+    renderer.setCheckRegions(true);
+    e.loadSceneNow(kMenu);
+    h.seconds(12);
+    int64_t before = renderer.presentedFrames();
+    h.frames(60);
+    const int64_t drawn = renderer.presentedFrames() - before;
+    EXPECT_GE(drawn, 20);
+    EXPECT_LT(drawn, 30);
+    EXPECT_DOUBLE_EQ(e.framePace(), 2 * e.frameTime());
+    EXPECT_EQ(renderer.regionMismatch(), "");
+    // A star crossing the screen, some nine pixels a frame: every frame is drawn.
+    eng::Object* star = e.create("Star");
+    star->add<eng::SpriteRenderer>()->setSprite(eng::Sprite::fromTexture(eng::shapes::star(64)));
+    eng::tween::moveX(star, 10, 1.0f);
+    h.frames(2);
+    before = renderer.presentedFrames();
+    h.frames(30);
+    EXPECT_EQ(renderer.presentedFrames() - before, 30);
+    EXPECT_EQ(renderer.regionMismatch(), "");
+    h.touchDown(0, 0.5f, 0.08f);
+    h.frames(2);
+    before = renderer.presentedFrames();
+    h.frames(30);
+    EXPECT_EQ(renderer.presentedFrames() - before, 30);
+    EXPECT_EQ(e.framePace(), 0);
+    h.touchUp(0, 0.5f, 0.08f);
+    EXPECT_EQ(h.errors(), "");
+}
+
+// How far changed items moved: edge by edge, against the item each replaced in order.
+TEST(IdleDrawing, ChangedItemsShift) {
+    using Key = eng::Renderer::ItemKey;
+    const std::vector<Key> before = {{1, {0, 0, 1280, 720}}, {2, {100, 100, 50, 50}}, {3, {400, 100, 50, 50}}};
+    struct Case {
+        std::vector<Key> now;
+        int shift;
+    } cases[] = {
+        {{{1, {0, 0, 1280, 720}}, {2, {100, 100, 50, 50}}, {3, {400, 100, 50, 50}}}, 0},   // nothing changed
+        {{{1, {0, 0, 1280, 720}}, {7, {101, 100, 50, 50}}, {3, {400, 100, 50, 50}}}, 1},   // a pixel right
+        {{{1, {0, 0, 1280, 720}}, {7, {100, 100, 50, 50}}, {8, {400, 97, 50, 53}}}, 3},    // grew up by 3
+        {{{1, {0, 0, 1280, 720}}, {7, {100, 100, 50, 50}}}, std::numeric_limits<int>::max()},  // one went
+    };
+    for (const Case& c : cases) {
+        int shift = -1;
+        eng::Renderer::changedRegions(before, c.now, 1280, 720, &shift);
+        EXPECT_EQ(shift, c.shift);
+    }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ TEST(Options, ParsesEveryOption) {
     auto o = app::parseOptions({"--headless", "--scene", "Demo", "--seconds", "2.5", "--fps", "30", "--seed", "9",
                                 "--lang", "pt", "--size", "800x600", "--data-dir", "/tmp/d", "--resources", "/tmp/r",
                                 "--input", "in.jsonl", "--trace", "t.jsonl", "--screenshot", "0.5:a.png",
-                                "--screenshot", "1:b.png", "--frames", "7"},
+                                "--screenshot", "1:b.png", "--frames", "7", "--still", "1.5"},
                                err);
     ASSERT_TRUE(o) << err;
     EXPECT_TRUE(o->engine.headless);
@@ -25,6 +25,7 @@ TEST(Options, ParsesEveryOption) {
     EXPECT_EQ(o->engine.tracePath, "t.jsonl");
     ASSERT_EQ(o->screenshots.size(), 2u);
     EXPECT_EQ(o->screenshots[1].path, "b.png");
+    EXPECT_DOUBLE_EQ(o->stillAt, 1.5);
 }
 
 TEST(Options, WithoutSeedTheRunDrawsItsOwn) {
@@ -38,7 +39,7 @@ TEST(Options, BadOptionsAreRefusedWithAMessage) {
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus"}, {"--seconds"}, {"--seconds", "abc"}, {"--seconds", "-1"}, {"--fps", "0"},
         {"--fps", "2.5"}, {"--lang", "fr"}, {"--size", "800"}, {"--size", "0x600"}, {"--screenshot", "x.png"},
-        {"--screenshot", "1:"}, {"--seed", "-3"}, {"--frames", "1e3"}, {"--scene", ""},
+        {"--screenshot", "1:"}, {"--seed", "-3"}, {"--frames", "1e3"}, {"--scene", ""}, {"--still", "-2"},
     };
     for (auto& c : cases) {
         std::string err;
@@ -50,6 +51,6 @@ TEST(Options, BadOptionsAreRefusedWithAMessage) {
 TEST(Options, HelpNamesEveryOption) {
     std::string help = app::usageText();
     for (const char* opt : {"--headless", "--scene", "--seconds", "--frames", "--fps", "--seed", "--lang", "--size",
-                            "--data-dir", "--resources", "--input", "--trace", "--screenshot"})
+                            "--data-dir", "--resources", "--input", "--trace", "--screenshot", "--still"})
         EXPECT_NE(help.find(opt), std::string::npos) << opt;
 }

@@ -6,7 +6,9 @@
 //   Startup/MenuCold     the menu's first build in a run (the run's long-lived parts come to life)
 //   Tour/PeakMemory      peak resident memory of a child process touring every scene
 //   Scene/<name>/1080p, /1440p  the scene's whole frame drawn at 1920x1080 and 2560x1440
+//   Startup/WindowFirstFrame  launch to the first frame shown in a window (needs a display)
 //   MenuIdle/CpuPerSecond  CPU time per second of the game showing the menu in a window
+//   MenuIdle/StillCpuPerSecond  the same with every animation and sound stopped
 //                        (needs a display: tools/bench runs it under Xvfb when there is none)
 //   WindowIdle/<name>    the same for every scene of the build list, left alone for 10 s
 #include <benchmark/benchmark.h>
@@ -386,7 +388,9 @@ void TourPeakMemory(benchmark::State& state) {
 // run, so that start-up is left out. `renderer`: SDL's choice (a GPU, or under Xvfb OpenGL drawn
 // in software by Mesa), or SDL's software renderer straight into the window (the game then draws
 // with its own rasterizer).
-void windowIdleCpu(benchmark::State& state, const std::string& renderer, const std::string& scene) {
+// `still` >= 0: every animation and sound is stopped at that time (--still), and the runs are 6 s
+// and 16 s, so that the 10 s measured have nothing moving (the menu's welcome voices have ended).
+void windowIdleCpu(benchmark::State& state, const std::string& renderer, const std::string& scene, double still = -1) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         state.SkipWithError("no display (run it under xvfb-run; tools/bench does)");
@@ -399,14 +403,16 @@ void windowIdleCpu(benchmark::State& state, const std::string& renderer, const s
         if (!renderer.empty()) env.push_back("SDL_RENDER_DRIVER=" + renderer);
         // Else SDL may show a software renderer's frames through OpenGL (Mesa's threads under Xvfb).
         if (renderer == "software") env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
-        return runChild({PLAYDESK_EXECUTABLE, "--scene", scene, "--seconds", std::to_string(seconds), "--size",
-                         "1280x720", "--data-dir", data.path(), "--resources", PLAYDESK_RESOURCES_DIR},
-                        env, {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"}, log);
+        std::vector<std::string> args = {PLAYDESK_EXECUTABLE, "--scene", scene, "--seconds", std::to_string(seconds), "--size",
+                                         "1280x720", "--data-dir", data.path(), "--resources", PLAYDESK_RESOURCES_DIR};
+        if (still >= 0) args.insert(args.end(), {"--still", std::to_string(still)});
+        return runChild(args, env, {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"}, log);
     };
+    const double from = still >= 0 ? 6 : 2;
     ChildRun shortRun, longRun;
     for (auto _ : state) {
-        shortRun = runFor(2);
-        longRun = runFor(12);
+        shortRun = runFor(from);
+        longRun = runFor(from + 10);
     }
     if (!shortRun.ok || !longRun.ok) {
         state.SkipWithError("the game did not run in a window");
@@ -433,6 +439,38 @@ void windowIdleCpu(benchmark::State& state, const std::string& renderer, const s
     double cpu = (longRun.userS + longRun.systemS) - (shortRun.userS + shortRun.systemS);
     state.counters["cpu_s_per_s"] = cpu / 10.0;
     state.counters["cpu_percent"] = cpu / 10.0 * 100.0;
+}
+
+// The game started in a window, to its first frame shown (the game's own figure, from its main),
+// and the whole run of three frames from the spawn to the exit.
+void StartupWindowFirstFrame(benchmark::State& state, const std::string& renderer) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        state.SkipWithError("no display (run it under xvfb-run; tools/bench does)");
+        return;
+    }
+    testkit::TempDir data;
+    const std::string log = data.path() + "/out.txt";
+    std::vector<double> shown, whole;
+    for (auto _ : state) {
+        std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy"};
+        if (!renderer.empty()) env.push_back("SDL_RENDER_DRIVER=" + renderer);
+        if (renderer == "software") env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
+        ChildRun r = runChild({PLAYDESK_EXECUTABLE, "--frames", "3", "--size", "1280x720", "--data-dir", data.path(),
+                               "--resources", PLAYDESK_RESOURCES_DIR},
+                              env, {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"}, log);
+        const std::string text = testkit::readFile(log);
+        const size_t at = text.find("First frame shown ");
+        if (!r.ok || at == std::string::npos) {
+            state.SkipWithError("the game showed no frame in a window");
+            return;
+        }
+        shown.push_back(std::atof(text.c_str() + at + 18));
+        whole.push_back(r.wallS * 1000.0);
+    }
+    state.counters["first_frame_ms"] = percentile(shown, 0.5);
+    state.counters["first_frame_max_ms"] = *std::max_element(shown.begin(), shown.end());
+    state.counters["three_frames_spawn_to_exit_ms"] = percentile(whole, 0.5);
 }
 
 // Registered by hand: one benchmark per scene of the build list, the tour's child only in its
@@ -466,6 +504,17 @@ int registerAll() {
     benchmark::RegisterBenchmark("Startup/MenuCold", StartupMenuCold)->Iterations(5)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Tour/PeakMemory", TourPeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("MenuIdle/CpuPerSecond", [](benchmark::State& s) { windowIdleCpu(s, "", "Menu"); })
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("Startup/WindowFirstFrame",
+                                 [](benchmark::State& s) { StartupWindowFirstFrame(s, ""); })
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Startup/WindowFirstFrameSoftwareRenderer",
+                                 [](benchmark::State& s) { StartupWindowFirstFrame(s, "software"); })
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("MenuIdle/StillCpuPerSecond", [](benchmark::State& s) { windowIdleCpu(s, "", "Menu", 1.5); })
         ->Iterations(1)
         ->Unit(benchmark::kSecond);
     benchmark::RegisterBenchmark("MenuIdle/CpuPerSecondSoftwareRenderer",

@@ -3,6 +3,7 @@
 #include "computer/keyboard_games.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/source.h"
+#include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text.h"
 #include "input/touch_handler_extended.h"
@@ -31,7 +32,23 @@ void GameControllerABC::awake() {
     audioSource = object().get<eng::AudioSource>();
 }
 
-void GameControllerABC::start() { Init(); }
+void GameControllerABC::start() {
+    std::vector<std::string> paths;
+    for (const auto& thing : thingsOfLanguage())
+        if (auto* lazy = thing ? thing->get<LazyPicture>() : nullptr; lazy && !lazy->picture.path().empty())
+            paths.push_back(lazy->picture.path());
+    if (!paths.empty()) picturesAhead = engine().system<eng::Renderer>().pictures().readAhead(paths);
+    Init();
+}
+
+const std::vector<eng::Ref<eng::Object>>& GameControllerABC::thingsOfLanguage() const {
+    static const std::vector<eng::Ref<eng::Object>> none;
+    if (!gameUI) return none;
+    int lang = Model::MultilanguageManager::instance ? Model::MultilanguageManager::instance->LANG : 0;
+    return lang == Model::MultilanguageManager::SPA   ? gameUI->AnimationObjectABC_ESP
+           : lang == Model::MultilanguageManager::POR ? gameUI->AnimationObjectABC_POR
+                                                      : gameUI->AnimationObjectABC;
+}
 
 void GameControllerABC::Init() {
     object().setActive(true);
@@ -76,10 +93,7 @@ void GameControllerABC::selectKeyGameABC(int keyNumber) {
 void GameControllerABC::SelectWordFree(const std::string& text, int index) {
     resetAnimationObjects();
     if (gameUI) {
-        int lang = Model::MultilanguageManager::instance ? Model::MultilanguageManager::instance->LANG : 0;
-        auto& set = lang == Model::MultilanguageManager::SPA   ? gameUI->AnimationObjectABC_ESP
-                    : lang == Model::MultilanguageManager::POR ? gameUI->AnimationObjectABC_POR
-                                                               : gameUI->AnimationObjectABC;
+        const auto& set = thingsOfLanguage();
         if (index >= 0 && index < int(set.size()) && set[size_t(index)]) {
             eng::Object* thing = set[size_t(index)].get();
             thing->setActive(true);

@@ -11,6 +11,7 @@
 
 namespace eng {
 class AudioSource;
+class PictureReadAhead;
 class SpriteRenderer;
 class TextLabel;
 }  // namespace eng
@@ -38,6 +39,9 @@ public:
 
     bool abcKeyboardIsActive = false;
     eng::Ref<eng::AudioSource> audioSource;  // found at creation
+    // The files of the child's language's pictures, read beside the game at start, so that a key's
+    // frame reads no file.
+    std::shared_ptr<eng::PictureReadAhead> picturesAhead;
 
     void Init();
     void selectKeyGameABC(int keyNumber);
@@ -45,6 +49,8 @@ public:
     void playPressKeyAudio();
     void SelectWordFree(const std::string& text, int index);
     void resetAnimationObjects();
+    // The things of the language being played (none without the GameUI).
+    const std::vector<eng::Ref<eng::Object>>& thingsOfLanguage() const;
     float playAudioClip(const std::shared_ptr<eng::AudioClip>& clip);
 
     void awake() override;

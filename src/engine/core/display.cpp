@@ -224,7 +224,10 @@ void Display::phase(Phase p) {
             ++i;
         }
     }
-    if (!headless() && renderer_ && presentRequested_) SDL_RenderPresent(renderer_);
+    if (!headless() && renderer_ && presentRequested_) {
+        SDL_RenderPresent(renderer_);
+        noteShown();
+    }
     presentRequested_ = false;
 }
 

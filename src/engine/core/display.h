@@ -2,8 +2,10 @@
 // The window (or, headless, an offscreen surface) and the SDL renderer that draws into it.
 #include <SDL.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,6 +48,11 @@ public:
     // The drawing module asks for the SDL renderer's present at this frame's end (frames with no
     // change are not presented; frames shown through the window's surface present themselves).
     void requestPresent() { presentRequested_ = true; }
+    // A frame reached the window (presented, or its surface updated): the first one's time is kept.
+    void noteShown() {
+        if (!firstShown_) firstShown_ = std::chrono::steady_clock::now();
+    }
+    std::optional<std::chrono::steady_clock::time_point> firstShown() const { return firstShown_; }
     void toggleFullscreen();
     // Headless: a new offscreen surface of this size, as a window resized to it (tests).
     bool resizeHeadless(int w, int h);
@@ -65,6 +72,7 @@ public:
 private:
     void pump();
     Engine& engine_;
+    std::optional<std::chrono::steady_clock::time_point> firstShown_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;

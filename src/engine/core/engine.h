@@ -175,6 +175,10 @@ public:
     // Moves the clock on by `seconds` in which nothing was due, without a frame (the windowed loop
     // after a sleep).
     void skipIdleTime(double seconds);
+    // The time a windowed frame may stretch to while only ambient motion changes the screen, so
+    // that the frames the drawing would leave out are not stepped either (0: a frame's time).
+    void setFramePace(double seconds) { framePace_ = seconds; }
+    double framePace() const { return framePace_; }
     void requestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
 
@@ -370,6 +374,7 @@ private:
     int screenW_ = 1280, screenH_ = 720;
     float dpi_ = 96;
     bool quit_ = false;
+    double framePace_ = 0;
     bool shuttingDown_ = false;
 };
 

@@ -44,6 +44,12 @@ void FrameLoop::runFrame() {
         last_ += slept;
         return;
     }
+    // Ambient motion alone: the next frame waits longer, but any input ends the wait.
+    const double pace = engine_.framePace();
+    if (pace > frame) {
+        if (spent < pace) p_.wait(pace - spent);
+        return;
+    }
     // Presenting with vsync paces the loop where it works; where it does not (or nothing was
     // presented), this keeps it to the frame rate.
     if (spent < frame) p_.delay(frame - spent);

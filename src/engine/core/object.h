@@ -98,6 +98,11 @@ private:
     std::unordered_map<const Lived*, Lived*> map_;
 };
 
+// Component types that frames look up many times (every interface ray cast walks the canvas), with
+// a bit each: Object::get finds them by a virtual call instead of a dynamic_cast, which compares
+// type names.
+enum class ComponentKind : uint32_t { RectTransform = 1, Graphic = 2, CanvasGroup = 4, RectMask = 8 };
+
 class Component : public Lived {
 public:
     Component() = default;
@@ -134,6 +139,8 @@ public:
 
     // Copies: components that can be copied override these (see Copyable).
     virtual std::unique_ptr<Component> clone() const { return nullptr; }
+    // The ComponentKind bits of this component's type and its bases.
+    virtual uint32_t kinds() const { return 0; }
     virtual void remapRefs(const CopyMap&) {}
 
     // Timed routines; every routine ends when the object is disabled or destroyed.
@@ -256,7 +263,7 @@ public:
     T* get() const {
         for (auto& c : components_)
             if (!c->destroying_)
-                if (auto* p = dynamic_cast<T*>(c.get())) return p;
+                if (T* p = as<T>(c.get())) return p;
         return nullptr;
     }
     template <class T>
@@ -264,7 +271,7 @@ public:
         std::vector<T*> out;
         for (auto& c : components_)
             if (!c->destroying_)
-                if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+                if (T* p = as<T>(c.get())) out.push_back(p);
         return out;
     }
     template <class T>
@@ -289,6 +296,20 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     int creationIndex() const { return creationIndex_; }
+
+    // A component as T, or null: by its kind bit where T declares one of its own (a subclass of
+    // such a type inherits the bit but is not that type, so it casts as any other).
+    template <class T>
+    static T* as(Component* c) {
+        if constexpr (requires { typename T::KindOwner; T::kKind; }) {
+            if constexpr (std::is_same_v<typename T::KindOwner, T>)
+                return (c->kinds() & uint32_t(T::kKind)) ? static_cast<T*>(c) : nullptr;
+            else
+                return dynamic_cast<T*>(c);
+        } else {
+            return dynamic_cast<T*>(c);
+        }
+    }
 
 private:
     friend class Engine;

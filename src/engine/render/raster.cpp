@@ -78,11 +78,16 @@ inline int wrapIndex(int i, int n, bool repeat) {
     return i < 0 ? 0 : (i >= n ? n - 1 : i);
 }
 
-inline void sampleNearest(const Tex& t, float u, float v, int out[4]) {
-    int x = wrapIndex(ifloor(u * float(t.w)), t.w, t.repeat);
-    int y = wrapIndex(ifloor(v * float(t.h)), t.h, t.repeat);
-    const uint8_t* s = t.px + (size_t(y) * size_t(t.w) + size_t(x)) * 4;
-    out[0] = s[0], out[1] = s[1], out[2] = s[2], out[3] = s[3];
+// Nearest sampling steps texel coordinates in 32.32 fixed point, so that the texel of any pixel of
+// a span follows from the span's start at once: a span cut by a region's edge needs no stepping
+// through the pixels before it, and gets the same texels as the whole span.
+inline int64_t toFixed(double v) { return int64_t(std::floor(std::clamp(v, -1e9, 1e9) * 4294967296.0)); }
+inline int fixedIndex(int64_t f) { return int(f >> 32); }
+
+// The texel under a fixed-point texture position.
+inline const uint8_t* nearestTexel(const Tex& t, int64_t fu, int64_t fv) {
+    int x = wrapIndex(fixedIndex(fu), t.w, t.repeat), y = wrapIndex(fixedIndex(fv), t.h, t.repeat);
+    return t.px + (size_t(y) * size_t(t.w) + size_t(x)) * 4;
 }
 
 // Two channels of a texel in 32-bit lanes of one word (red and blue, or green and alpha), so that
@@ -326,6 +331,40 @@ inline void blendOver(uint8_t* d, uint32_t px, int al) {
 #endif
 }
 
+// n pixels of a nearest-sampled span of one flat colour, opaque or alpha blended: the texels'
+// words straight from the picture, with no wrapping when the span stays inside it (its texel
+// positions are linear, so its ends tell).
+template <Blend B, bool Plain>
+inline void nearestSpan(uint8_t* d, int n, const Tex& tex, int64_t fu, int64_t fdu, int64_t fv, int64_t fdv, int fr,
+                        int fg, int fb, int fa) {
+    if (n <= 0) return;
+    const int64_t lu = fu + fdu * (n - 1), lv = fv + fdv * (n - 1);
+    const bool inside = std::min(fixedIndex(fu), fixedIndex(lu)) >= 0 && std::max(fixedIndex(fu), fixedIndex(lu)) < tex.w &&
+                        std::min(fixedIndex(fv), fixedIndex(lv)) >= 0 && std::max(fixedIndex(fv), fixedIndex(lv)) < tex.h;
+    auto put = [&](uint32_t px) {
+        if constexpr (!Plain) px = tint(px, fr, fg, fb, fa);
+        if constexpr (B == Blend::Opaque) {
+            px |= 0xff000000u;
+            std::memcpy(d, &px, 4);
+        } else {
+            int al = int(px >> 24);
+            if (al == 255) std::memcpy(d, &px, 4);
+            else if (al != 0) blendOver(d, px, al);
+        }
+    };
+    const size_t w = size_t(tex.w);
+    if (inside && fdv == 0) {
+        // Upright: one texture row along the span.
+        const uint8_t* row = tex.px + size_t(fixedIndex(fv)) * w * 4;
+        for (int k = 0; k < n; ++k, d += 4, fu += fdu) put(texel(row + size_t(fixedIndex(fu)) * 4));
+    } else if (inside) {
+        for (int k = 0; k < n; ++k, d += 4, fu += fdu, fv += fdv)
+            put(texel(tex.px + (size_t(fixedIndex(fv)) * w + size_t(fixedIndex(fu))) * 4));
+    } else {
+        for (int k = 0; k < n; ++k, d += 4, fu += fdu, fv += fdv) put(texel(nearestTexel(tex, fu, fv)));
+    }
+}
+
 template <bool Textured, bool Bilinear, bool FlatColor, Blend B>
 void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex* b, const SDL_Vertex* c) {
     // A local copy: the pixel stores (bytes, which may alias anything) would otherwise make every
@@ -387,24 +426,23 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
             cb = pb.f0 + pb.dx * dxs + pb.dy * dys;
             ca = pa.f0 + pa.dx * dxs + pa.dy * dys;
         }
-        // Upright pictures keep one texture row along the span.
-        const uint8_t* row = nullptr;
-        float uw = u * float(tex.w), duw = du * float(tex.w);
-        if (Textured && !Bilinear && dv == 0) {
-            int ty = wrapIndex(ifloor(v * float(tex.h)), tex.h, tex.repeat);
-            row = tex.px + size_t(ty) * size_t(tex.w) * 4;
+        // Nearest sampling: texel positions in fixed point, from the span's start.
+        int64_t fu = 0, fv = 0, fdu = 0, fdv = 0;
+        if constexpr (Textured && !Bilinear) {
+            fu = toFixed(double(u) * double(tex.w)), fdu = toFixed(double(du) * double(tex.w));
+            fv = toFixed(double(v) * double(tex.h)), fdv = toFixed(double(dv) * double(tex.h));
+            fu += fdu * (xs - x0), fv += fdv * (xs - x0);
         }
         const bool bilinearUpright = Textured && Bilinear && dv == 0;
         BilinearRow brow{};
         if (bilinearUpright) brow = bilinearRow(tex, v);
         // Left of the scissor: the same steps as the loop below takes, without writing, so that a
         // span cut by a changed region's edge gives the same texels and colours as the whole span.
-        for (int x = x0; x < xs; ++x) {
-            if (Textured) {
-                if (row) uw += duw;
-                else u += du, v += dv;
+        if (Bilinear || !FlatColor) {
+            for (int x = x0; x < xs; ++x) {
+                if (Textured && Bilinear) u += du, v += dv;
+                if (!FlatColor) cr += pr.dx, cg += pg.dx, cb += pb.dx, ca += pa.dx;
             }
-            if (!FlatColor) cr += pr.dx, cg += pg.dx, cb += pb.dx, ca += pa.dx;
         }
         // Colours that change only from row to row (vertical gradients) are worked out once a span:
         // stepping by zero leaves them as they are.
@@ -423,6 +461,11 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
         }
         // White, untinted pictures (most of them) skip the colour multiply: it changes nothing.
         auto span = [&]<bool Plain>() {
+        if constexpr (Textured && !Bilinear && FlatColor && (B == Blend::Opaque || B == Blend::Alpha)) {
+            nearestSpan<B, Plain>(t.pixels + size_t(y) * size_t(t.pitch) + size_t(xs) * 4, x1 - xs, tex, fu, fdu, fv, fdv,
+                                  fr, fg, fb, fa);
+            return;
+        }
         for (int cx = xs; cx < x1; cx += BilinearColumns::kChunk) {
         const int cn = std::min(BilinearColumns::kChunk, x1 - cx);
         bool table = false;
@@ -457,11 +500,11 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
         for (int k = 0; k < cn; ++k, d += 4) {
             int s4[4] = {255, 255, 255, 255};
             if (Textured) {
-                if (row) {
-                    const uint8_t* q = row + size_t(wrapIndex(ifloor(uw), tex.w, tex.repeat)) * 4;
+                if (!Bilinear) {
+                    const uint8_t* q = nearestTexel(tex, fu, fv);
                     s4[0] = q[0], s4[1] = q[1], s4[2] = q[2], s4[3] = q[3];
-                    uw += duw;
-                } else if (Bilinear) {
+                    fu += fdu, fv += fdv;
+                } else {
                     if (table) {
                         uint32_t px = columns.sample(k);
                         s4[0] = int(px & 0xffu), s4[1] = int((px >> 8) & 0xffu), s4[2] = int((px >> 16) & 0xffu),
@@ -471,9 +514,6 @@ void triangle(Target& t, const Tex& texIn, const SDL_Vertex* a, const SDL_Vertex
                         else sampleBilinear(tex, u, v, s4);
                         u += du, v += dv;
                     }
-                } else {
-                    sampleNearest(tex, u, v, s4);
-                    u += du, v += dv;
                 }
             }
             int mr, mg, mb, ma;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
 
 #include "engine/core/display.h"
 #include "engine/input/input.h"
@@ -56,8 +58,10 @@ bool touches(const SDL_Rect& a, const SDL_Rect& b) {
 }  // namespace
 
 std::optional<std::vector<SDL_Rect>> Renderer::changedRegions(const std::vector<ItemKey>& before,
-                                                              const std::vector<ItemKey>& now, int w, int h) {
+                                                              const std::vector<ItemKey>& now, int w, int h,
+                                                              int* shift) {
     std::vector<SDL_Rect> dirty;
+    std::vector<SDL_Rect> cameNew, wentOld;
     auto add = [&](SDL_Rect r) {
         SDL_Rect c;
         SDL_Rect screen{0, 0, w, h};
@@ -81,6 +85,7 @@ std::optional<std::vector<SDL_Rect>> Renderer::changedRegions(const std::vector<
         }
         if (pick == SIZE_MAX) {
             add(k.bounds);
+            if (shift) cameNew.push_back(k.bounds);
             continue;
         }
         if (!first && pick < last) return std::nullopt;  // drawn in another order: all of it
@@ -89,7 +94,18 @@ std::optional<std::vector<SDL_Rect>> Renderer::changedRegions(const std::vector<
         first = false;
     }
     for (size_t i = 0; i < before.size(); ++i)
-        if (!used[i]) add(before[i].bounds);
+        if (!used[i]) {
+            add(before[i].bounds);
+            if (shift) wentOld.push_back(before[i].bounds);
+        }
+    if (shift) {
+        *shift = cameNew.size() == wentOld.size() ? 0 : std::numeric_limits<int>::max();
+        for (size_t i = 0; i < cameNew.size() && i < wentOld.size(); ++i) {
+            const SDL_Rect &a = cameNew[i], &b = wentOld[i];
+            *shift = std::max({*shift, std::abs(a.x - b.x), std::abs(a.y - b.y), std::abs(a.x + a.w - b.x - b.w),
+                               std::abs(a.y + a.h - b.y - b.h)});
+        }
+    }
     // Overlapping or touching regions become one; many or most of the screen: all of it.
     for (bool merged = true; merged;) {
         merged = false;
@@ -249,22 +265,31 @@ void Renderer::drawFrame(bool force) {
     bool whole = force || alwaysDraw_ || exposed || lastItems_.empty() || W != lastW_ || H != lastH_ ||
                  (target && target != lastTarget_);
     std::optional<std::vector<SDL_Rect>> regions;
+    int shift = std::numeric_limits<int>::max();
     if (!whole) {
-        regions = changedRegions(lastItems_, keys, W, H);
+        regions = changedRegions(lastItems_, keys, W, H, &shift);
         // A GPU's frame is drawn whole: its back buffer keeps nothing.
         if (regions && !target && !regions->empty()) regions.reset();
     }
     // Ambient motion alone, with nobody touching: every n-th frame is drawn, the others leave their
     // changes to it (the frame last drawn stays what is compared with).
-    int every = ambientEvery_ > 0 ? ambientEvery_ : (headless ? 1 : 2);
+    // Paced (windows), the loop then steps every other frame only (see Engine::setFramePace), and
+    // of those draws one only once something moved by more than a pixel since the frame last drawn,
+    // or at the latest every third: slow motion (a sway) looks the same drawn at 10 frames a second,
+    // and faster motion stays at 30.
+    const bool paced = (paced_ || !headless) && ambientEvery_ == 0;
+    const int every = ambientEvery_ > 0 ? ambientEvery_ : (paced ? 3 : 1);
+    bool ambient = false;
     if (regions && !regions->empty() && every > 1) {
         const Input* input = engine_.findSystem<Input>();
-        bool quiet = !input || engine_.time().unscaledTime - input->lastActivity() > 1.0;
-        if (quiet && ++ambientSkipped_ < every) {
+        ambient = !input || engine_.time().unscaledTime - input->lastActivity() > 1.0;
+        if (ambient && (!paced || shift <= 1) && ++ambientSkipped_ < every) {
+            if (paced) engine_.setFramePace(2 * engine_.frameTime());
             pendingChange_ = true;
             return;
         }
     }
+    if (paced) engine_.setFramePace(ambient ? 2 * engine_.frameTime() : 0);
     ambientSkipped_ = 0;
     pendingChange_ = false;
     lastItems_ = std::move(keys);
@@ -327,7 +352,7 @@ void Renderer::showFrame(Display& display, const std::vector<SDL_Rect>* regions)
         SDL_Rect d = r;
         SDL_BlitSurface(frame_, &r, ws, &d);
     }
-    SDL_UpdateWindowSurfaceRects(win, regions->data(), int(regions->size()));
+    if (SDL_UpdateWindowSurfaceRects(win, regions->data(), int(regions->size())) == 0) display.noteShown();
 }
 
 }  // namespace eng

@@ -46,6 +46,10 @@ public:
     // motion) are drawn every `n`th frame; the frames between keep their changes for the next one
     // drawn. 1: every frame. Windows draw ambient motion at half the frame rate.
     void setAmbientEvery(int n) { ambientEvery_ = std::max(1, n); }
+    // Ambient motion paced as in a window (on in windows): the loop is asked for frames of twice
+    // the frame time, and of those a frame is drawn once something moved by more than a pixel since
+    // the one last drawn, or at the latest every third.
+    void setPaced(bool p) { paced_ = p; }
     // A change not drawn yet is due at once.
     double secondsUntilDue() const override { return pendingChange_ ? 0 : std::numeric_limits<double>::infinity(); }
     // Frames drawn (and in a window presented) so far.
@@ -64,9 +68,12 @@ public:
     int regionFramesChecked() const { return regionChecks_; }
     const std::string& regionMismatch() const { return regionMismatch_; }
     // The regions to redraw between two frames' items (none: no change), or nothing when the whole
-    // frame is to be drawn.
+    // frame is to be drawn. `shift`, when given: how far the changed items moved, the largest
+    // distance in pixels of an edge of one from the same edge of the one it replaced (taken in
+    // order); INT_MAX when items came or went.
     static std::optional<std::vector<SDL_Rect>> changedRegions(const std::vector<ItemKey>& before,
-                                                               const std::vector<ItemKey>& now, int w, int h);
+                                                               const std::vector<ItemKey>& now, int w, int h,
+                                                               int* shift = nullptr);
     // Headless frames are drawn by our rasterizer; off, through SDL's renderer as windows are.
     void setDirectDrawing(bool d) { direct_ = d; }
     bool alwaysDraw() const { return alwaysDraw_; }
@@ -126,8 +133,9 @@ private:
     const SDL_Surface* lastTarget_ = nullptr;
     std::vector<SDL_Rect> lastRegions_;
     int64_t presented_ = 0;
-    int ambientEvery_ = 0;  // 0: per path (2 in windows, 1 headless)
+    int ambientEvery_ = 0;  // 0: per path (paced in windows, 1 headless)
     int ambientSkipped_ = 0;
+    bool paced_ = false;
     bool pendingChange_ = false;
     bool checkRegions_ = false;
     int regionChecks_ = 0;

@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -202,10 +207,11 @@ bool Texture::ensurePixels() const {
     if (havePixels_) return true;
     int w = 0, h = 0;
     std::vector<uint8_t> px;
-    std::vector<uint8_t> bytes = std::move(encoded_);
-    encoded_ = {};
-    bool ok = !file_.empty() && (!bytes.empty() || readChecked(file_, bytes, w, h)) && decodeBytes(bytes, w, h, px) &&
-              w == w_ && h == h_;
+    std::shared_ptr<const std::vector<uint8_t>> encoded = std::move(encoded_);
+    encoded_ = nullptr;
+    std::vector<uint8_t> read;
+    bool ok = !file_.empty() && (encoded || readChecked(file_, read, w, h)) &&
+              decodeBytes(encoded ? *encoded : read, w, h, px) && w == w_ && h == h_;
     if (!ok) {
         // Drawn as clear pixels of its size from now on, with one line saying why.
         if (log_)
@@ -399,29 +405,98 @@ TexturePtr Texture::loadFile(const std::string& file, std::string name, Log* log
     int w = 0, h = 0;
     std::vector<uint8_t> bytes;
     if (!readChecked(file, bytes, w, h)) return nullptr;
-    TexturePtr t;
-    if (w > 0 && h > 0) {
-        // A PNG is decoded when its pixels are first needed (drawn, uploaded or read): a scene holds
-        // many pictures that are never shown (hidden keyboards, pressed faces, other pages).
-        t = std::make_shared<Texture>(1, 1);
-        t->w_ = w;
-        t->h_ = h;
-        t->px_ = {};
-        t->havePixels_ = false;
-        bytes.shrink_to_fit();
-        t->encoded_ = std::move(bytes);
-        t->markDirty();
-    } else {
-        std::vector<uint8_t> px;
-        if (!decodeBytes(bytes, w, h, px)) return nullptr;
-        t = fromRgba(w, h, std::move(px));
-        bleed(t->px_, w, h);
-    }
+    // A PNG is decoded when its pixels are first needed (drawn, uploaded or read): a scene holds
+    // many pictures that are never shown (hidden keyboards, pressed faces, other pages).
+    if (w > 0 && h > 0)
+        return fromPngFile(file, std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), w, h, std::move(name), log);
+    std::vector<uint8_t> px;
+    if (!decodeBytes(bytes, w, h, px)) return nullptr;
+    TexturePtr t = fromRgba(w, h, std::move(px));
+    bleed(t->px_, w, h);
     t->setName(std::move(name));
     t->file_ = file;
     t->log_ = log;
     t->dropAfterUpload_ = true;
     return t;
+}
+
+TexturePtr Texture::fromPngFile(const std::string& file, std::shared_ptr<const std::vector<uint8_t>> bytes, int w,
+                                int h, std::string name, Log* log) {
+    auto t = std::make_shared<Texture>(1, 1);
+    t->w_ = w;
+    t->h_ = h;
+    t->px_ = {};
+    t->havePixels_ = false;
+    t->encoded_ = std::move(bytes);
+    t->markDirty();
+    t->setName(std::move(name));
+    t->file_ = file;
+    t->log_ = log;
+    t->dropAfterUpload_ = true;
+    return t;
+}
+
+// ---- worker ----
+
+// One thread that runs jobs in the order given. Jobs left when it is destroyed are dropped unrun
+// (what they hold is freed all the same).
+class PictureWorker {
+public:
+    PictureWorker() : thread_([this] { run(); }) {}
+    ~PictureWorker() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    PictureWorker(const PictureWorker&) = delete;
+    PictureWorker& operator=(const PictureWorker&) = delete;
+
+    void post(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+            if (stop_) break;
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            job = nullptr;  // what it held is freed here, off the game thread
+            lock.lock();
+        }
+        std::deque<std::function<void()>> left = std::move(jobs_);
+        lock.unlock();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stop_ = false;
+    std::thread thread_;  // last: started once the rest is made
+};
+
+size_t PictureReadAhead::readCount() const {
+    size_t n = 0;
+    for (const Entry& e : entries_) n += e.ready.load(std::memory_order_acquire) ? 1 : 0;
+    return n;
+}
+
+size_t PictureReadAhead::bytes() const {
+    size_t n = 0;
+    for (const Entry& e : entries_)
+        if (e.ready.load(std::memory_order_acquire) && e.bytes) n += e.bytes->size();
+    return n;
 }
 
 // ---- cache ----
@@ -430,10 +505,62 @@ namespace {
 size_t pictureBytes(const Texture& t) { return size_t(t.width()) * size_t(t.height()) * 4; }
 }  // namespace
 
+TextureCache::TextureCache(Log& log, const Resources& resources) : log_(log), resources_(resources) {}
+
 TextureCache::~TextureCache() {
     // Pictures can outlive the engine (held by code); they stop logging to it.
     for (auto& [path, weak] : byPath_)
         if (auto t = weak.lock()) t->log_ = nullptr;
+    worker_.reset();  // before the rest: its jobs may still be freeing pictures
+}
+
+PictureWorker& TextureCache::worker() {
+    if (!worker_) worker_ = std::make_unique<PictureWorker>();
+    return *worker_;
+}
+
+std::shared_ptr<PictureReadAhead> TextureCache::readAhead(const std::vector<std::string>& paths) {
+    auto ahead = std::make_shared<PictureReadAhead>(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        ahead->entries_[i].path = paths[i];
+        ahead_[paths[i]] = {ahead, i};
+    }
+    std::erase_if(ahead_, [](auto& kv) { return kv.second.first.expired(); });
+    // The worker holds the read-ahead only while it reads one file: one let go meanwhile (its
+    // scene left) stops the reading.
+    worker().post([weak = std::weak_ptr<PictureReadAhead>(ahead), count = paths.size(), resources = resources_] {
+        for (size_t i = 0; i < count; ++i) {
+            auto held = weak.lock();
+            if (!held) return;
+            PictureReadAhead::Entry& e = held->entries_[i];
+            std::vector<uint8_t> bytes;
+            int w = 0, h = 0;
+            if (auto file = resources.find(e.path, {".png", ".jpg", ".bmp", ""})) {
+                // Anything else than a good PNG is left to load() on the game thread, which logs.
+                if (readChecked(*file, bytes, w, h) && w > 0 && h > 0) {
+                    e.file = *file;
+                    e.w = w;
+                    e.h = h;
+                    e.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+                }
+            }
+            e.ready.store(true, std::memory_order_release);
+        }
+    });
+    return ahead;
+}
+
+TexturePtr TextureCache::fromReadAhead(const std::string& key) {
+    auto it = ahead_.find(key);
+    if (it == ahead_.end()) return nullptr;
+    auto ahead = it->second.first.lock();
+    if (!ahead) {
+        ahead_.erase(it);
+        return nullptr;
+    }
+    const PictureReadAhead::Entry& e = ahead->entries_[it->second.second];
+    if (!e.ready.load(std::memory_order_acquire) || !e.bytes) return nullptr;
+    return Texture::fromPngFile(e.file, e.bytes, e.w, e.h, key, &log_);
 }
 
 TexturePtr TextureCache::load(std::string_view path) {
@@ -452,6 +579,11 @@ TexturePtr TextureCache::load(std::string_view path) {
     if (!Resources::isSafePath(path)) {
         warnOnce("Picture path refused: " + key);
         return nullptr;
+    }
+    if (auto t = fromReadAhead(key)) {
+        byPath_[key] = t;
+        keep(t);
+        return t;
     }
     auto file = resources_.find(path, {".png", ".jpg", ".bmp", ""});
     if (!file) {
@@ -483,8 +615,23 @@ void TextureCache::trim() {
     size_t drop = 0;
     while (drop < kept_.size() && keptBytes_ > budget_) keptBytes_ -= pictureBytes(*kept_[drop++]);
     if (drop == 0) return;
+    // Pictures nothing else holds are destroyed on the worker, once their SDL texture (which
+    // belongs to this thread) is gone; they leave the path index now, so that none comes back.
+    std::vector<TexturePtr> letGo;
+    for (size_t i = 0; i < drop; ++i)
+        if (kept_[i].use_count() == 1) {
+            Texture& t = *kept_[i];
+            if (t.tex_ && t.texLife_ && t.texLife_->alive) SDL_DestroyTexture(t.tex_);
+            t.tex_ = nullptr;
+            letGo.push_back(std::move(kept_[i]));
+        }
     kept_.erase(kept_.begin(), kept_.begin() + long(drop));
-    std::erase_if(byPath_, [](auto& kv) { return kv.second.expired(); });
+    std::erase_if(byPath_, [&letGo](auto& kv) {
+        if (kv.second.expired()) return true;
+        const Texture* t = kv.second.lock().get();
+        return std::any_of(letGo.begin(), letGo.end(), [t](const TexturePtr& p) { return p.get() == t; });
+    });
+    if (!letGo.empty()) worker().post([pictures = std::move(letGo)] {});
 }
 
 void TextureCache::setBudget(size_t bytes) {

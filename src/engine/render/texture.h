@@ -2,6 +2,7 @@
 // Pictures: PNG files loaded once by resource path and shared, and textures whose pixels code writes.
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -97,6 +98,10 @@ public:
     SDL_Texture* sdlTexture(SDL_Renderer* r, const std::shared_ptr<Lifetime>& rendererLife);
 
 private:
+    // A PNG of w x h pixels (the size its header gives) whose bytes are in memory, decoded when
+    // first needed. The bytes may be shared with a read-ahead.
+    static std::shared_ptr<Texture> fromPngFile(const std::string& file, std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                                int w, int h, std::string name, Log* log);
     bool ensurePixels() const;
     void upload(SDL_Renderer* r);
     int w_, h_;
@@ -108,7 +113,7 @@ private:
     FilterMode filter_ = FilterMode::Bilinear;
     WrapMode wrap_ = WrapMode::Clamp;
     mutable std::vector<uint8_t> px_;
-    mutable std::vector<uint8_t> encoded_;  // the file's bytes until the first decode
+    mutable std::shared_ptr<const std::vector<uint8_t>> encoded_;  // the file's bytes until the first decode
     Log* log_ = nullptr;
     mutable bool havePixels_ = true;
     bool dropAfterUpload_ = false;
@@ -125,20 +130,53 @@ private:
 
 using TexturePtr = std::shared_ptr<Texture>;
 
+// Picture files read ahead on the picture cache's worker thread (TextureCache::readAhead). While this
+// lives, their compressed bytes stay in memory, and loading one of them reads no file on the game
+// thread, also again after the cache let its pixels go. Pixels are still decoded at first draw.
+class PictureReadAhead {
+public:
+    explicit PictureReadAhead(size_t count) : entries_(count) {}
+    PictureReadAhead(const PictureReadAhead&) = delete;
+    PictureReadAhead& operator=(const PictureReadAhead&) = delete;
+    // How many have been read so far (found or not), and the compressed bytes held.
+    size_t readCount() const;
+    size_t bytes() const;
+
+private:
+    friend class TextureCache;
+    struct Entry {
+        std::string path;
+        // Written by the worker before `ready`, read by the game thread after it.
+        std::string file;
+        std::shared_ptr<const std::vector<uint8_t>> bytes;  // null: not found, unreadable or not a PNG
+        int w = 0, h = 0;
+        std::atomic<bool> ready{false};
+    };
+    std::vector<Entry> entries_;
+};
+
+class PictureWorker;
+
 // Pictures by resource path: one texture per path while anything uses it, and the most recently
 // asked-for ones kept between scenes up to a budget of decoded bytes (8 MB) (width x height x 4, counted
 // whether decoded yet or not), so that a scene visited again, or a picture two scenes share, is
-// not decoded again. Missing or broken pictures are logged once per path.
+// not decoded again. Missing or broken pictures are logged once per path. The pixels of a picture let
+// go are freed on the cache's worker thread: returning half a megabyte to the system takes longer
+// than a frame's whole simulation.
 class TextureCache {
 public:
     static constexpr size_t kDefaultBudget = size_t(8) << 20;
 
-    TextureCache(Log& log, const Resources& resources) : log_(log), resources_(resources) {}
+    TextureCache(Log& log, const Resources& resources);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
     TexturePtr load(std::string_view path);
+    // Starts reading these pictures' files on the worker thread (see PictureReadAhead); the files
+    // stay read while the returned handle lives. A picture loaded before its file is read is read
+    // on the spot, as without a read-ahead.
+    std::shared_ptr<PictureReadAhead> readAhead(const std::vector<std::string>& paths);
     void setBudget(size_t bytes);
     size_t budget() const { return budget_; }
     // Bytes of the pictures kept beyond their use.
@@ -148,6 +186,8 @@ public:
 private:
     void keep(const TexturePtr& t);
     void trim();
+    TexturePtr fromReadAhead(const std::string& key);
+    PictureWorker& worker();
     Log& log_;
     const Resources& resources_;
     size_t budget_ = kDefaultBudget;
@@ -155,6 +195,10 @@ private:
     std::unordered_map<std::string, std::weak_ptr<Texture>> byPath_;
     std::unordered_set<std::string> warned_;
     std::vector<TexturePtr> kept_;  // least recently asked for first
+    // Path -> the read-ahead that holds its file, and the entry's index there.
+    std::unordered_map<std::string, std::pair<std::weak_ptr<PictureReadAhead>, size_t>> ahead_;
+    // Reads files ahead and frees the pixels of pictures let go, beside the game thread.
+    std::unique_ptr<PictureWorker> worker_;
 };
 
 }  // namespace eng

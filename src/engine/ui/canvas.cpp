@@ -143,7 +143,7 @@ void Canvas::drawTree(DrawContext& ctx, Object& o, float alpha, bool root) {
     if (CanvasGroup* g = o.get<CanvasGroup>(); g && g->enabled()) alpha *= g->alpha();
     if (alpha <= 0) return;
     for (auto& comp : o.components()) {
-        auto* g = dynamic_cast<Graphic*>(comp.get());
+        auto* g = Object::as<Graphic>(comp.get());
         if (!g || !g->enabled()) continue;
         ctx.splitItem();  // each graphic is redrawn alone when it changes
         engine().guarded(g, "draw", [&] { g->drawGraphic(ctx, alpha); });
@@ -182,7 +182,7 @@ void Canvas::collectTree(Object& o, std::vector<Item>& out, float alpha, bool ra
         if (!g->blocksRaycasts()) raycastable = false;
     }
     for (auto& comp : o.components())
-        if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->enabled())
+        if (auto* g = Object::as<Graphic>(comp.get()); g && g->enabled())
             out.push_back({g, alpha, raycastable, clipped, clip});
     if (RectMask* m = o.get<RectMask>(); m && m->enabled())
         if (RectTransform* rt = o.get<RectTransform>()) {

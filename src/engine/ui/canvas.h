@@ -85,6 +85,9 @@ private:
 // Multiplies the alpha of everything below; can stop ray casts to it.
 class CanvasGroup : public Copyable<CanvasGroup> {
 public:
+    using KindOwner = CanvasGroup;
+    static constexpr ComponentKind kKind = ComponentKind::CanvasGroup;
+    uint32_t kinds() const override { return Component::kinds() | uint32_t(kKind); }
     float alpha() const { return alpha_; }
     void setAlpha(float a) { alpha_ = clamp01(a); }
     bool blocksRaycasts() const { return blocks_; }
@@ -98,6 +101,11 @@ private:
 };
 
 // Clips what is drawn below it (and ray casts) to its rectangle (axis-aligned on screen).
-class RectMask : public Copyable<RectMask> {};
+class RectMask : public Copyable<RectMask> {
+public:
+    using KindOwner = RectMask;
+    static constexpr ComponentKind kKind = ComponentKind::RectMask;
+    uint32_t kinds() const override { return Component::kinds() | uint32_t(kKind); }
+};
 
 }  // namespace eng

@@ -16,6 +16,9 @@ class Canvas;
 // Base of everything a canvas draws. Needs a RectTransform on its object (added at awake if missing).
 class Graphic : public Component {
 public:
+    using KindOwner = Graphic;
+    static constexpr ComponentKind kKind = ComponentKind::Graphic;
+    uint32_t kinds() const override { return Component::kinds() | uint32_t(kKind); }
     Graphic() = default;
     Graphic(const Graphic& o) = default;
     void awake() override;

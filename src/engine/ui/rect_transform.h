@@ -12,6 +12,9 @@ class Canvas;
 
 class RectTransform : public Copyable<RectTransform> {
 public:
+    using KindOwner = RectTransform;
+    static constexpr ComponentKind kKind = ComponentKind::RectTransform;
+    uint32_t kinds() const override { return Component::kinds() | uint32_t(kKind); }
     Vec2 anchorMin() const { return anchorMin_; }
     void setAnchorMin(Vec2 a) { anchorMin_ = a; }
     Vec2 anchorMax() const { return anchorMax_; }

@@ -64,7 +64,9 @@ public:
         rt->setSizeDelta({90, 90});
         s->setPosition(e.worldPosition);
         auto* img = s->add<eng::Image>();
-        img->setSprite(eng::Sprite::fromTexture(eng::shapes::star(96, Color::rgba8(255, 214, 64))));
+        // Painted once: a star is half a millisecond of pixels, and a child taps fast.
+        if (!star_.valid()) star_ = eng::Sprite::fromTexture(eng::shapes::star(96, Color::rgba8(255, 214, 64)));
+        img->setSprite(star_);
         img->setRaycastTarget(false);
         s->setLocalScale(0.2f);
         eng::tween::scaleTo(s, 1.3f, 0.35f).setEase(eng::Ease::OutBack);
@@ -72,6 +74,9 @@ public:
         eng::tween::fadeTo(img, 0, 0.5f).setEase(eng::Ease::InQuad);
         engine().destroy(s, 0.55f);
     }
+
+private:
+    eng::Sprite star_;
 };
 
 // Where everything of the menu goes on a screen `canvasWidth` units wide (1080 high): whole icons

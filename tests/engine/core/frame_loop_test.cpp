@@ -109,4 +109,23 @@ TEST(FrameLoop, DoesNotSleepWhileATweenPlays) {
     EXPECT_NEAR(double(loop.frames()), 1.0 / e.frameTime(), 2);
 }
 
+// Paced frames (ambient motion alone) wait twice as long, but a touch ends the wait at once.
+TEST(FrameLoop, PacedFramesWaitLongerUntilInputComes) {
+    testkit::Headless h;
+    Engine& e = h.engine();
+    auto* w = e.create("watcher")->add<Watcher>();
+    tween::moveX(e.create("mover"), 5, 10.0f);
+    e.setFramePace(2 * e.frameTime());
+    FakePlatform fake;
+    fake.eventAt = 1.51;
+    fake.deliver = [&] { h.touchDown(0, 0.5f, 0.5f); };
+    FrameLoop loop(e, fake.make());
+    while (fake.t < 2.0) loop.runFrame();
+    EXPECT_NEAR(double(loop.frames()), 1.0 / e.frameTime(), 3);  // 2 s at half the frame rate
+    EXPECT_EQ(loop.sleeps(), 0);
+    EXPECT_GE(w->touchAt, 1.51 - 1e-9);
+    EXPECT_LE(w->touchAt, 1.51 + e.frameTime()) << "the touch waited for the paced frame";
+    EXPECT_NEAR(e.time().unscaledTime, fake.t, 2 * e.frameTime() + 1e-9);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // pixel for pixel as one drawn whole by one thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -58,6 +59,17 @@ std::vector<Shape> scene(int W, int H) {
     quad(tile, W * 0.1f, H * 0.6f, W * 0.9f, H * 0.95f, raster::Blend::Alpha, {255, 255, 255, 255}, 3.7f, 2.2f);
     auto small = noisy(200, 150, false);
     quad(small, W * 0.6f, H * 0.05f, W * 0.75f, H * 0.25f, raster::Blend::Alpha);  // shrunk: nearest
+    // Turned and shrunk (nearest along a slanted line of texels), opaque and tinted, clamped and repeated.
+    out.push_back({small,
+                   {vert(W * 0.05f, H * 0.3f, 0, 0), vert(W * 0.35f, H * 0.22f, 1, 0), vert(W * 0.4f, H * 0.45f, 1, 1),
+                    vert(W * 0.1f, H * 0.53f, 0, 1)},
+                   raster::Blend::Opaque});
+    auto bigTile = noisy(300, 240, false);
+    bigTile->setWrap(WrapMode::Repeat);
+    out.push_back({bigTile,
+                   {vert(W * 0.55f, H * 0.6f, -0.4f, 0, {255, 200, 100, 220}), vert(W * 0.95f, H * 0.52f, 1.9f, 0.1f, {255, 200, 100, 220}),
+                    vert(W * 1.05f, H * 0.98f, 2.1f, 1.7f, {255, 200, 100, 220}), vert(W * 0.6f, H * 1.02f, -0.2f, 1.5f, {255, 200, 100, 220})},
+                   raster::Blend::Alpha});
     // Turned, enlarged.
     out.push_back({soft,
                    {vert(W * 0.3f, H * 0.1f, 0, 0), vert(W * 0.9f, H * 0.3f, 1, 0), vert(W * 0.7f, H * 0.9f, 1, 1),
@@ -75,22 +87,34 @@ std::vector<Shape> scene(int W, int H) {
     return out;
 }
 
-std::vector<uint8_t> draw(int W, int H, raster::BandWorkers* workers, int bands) {
+// The scene drawn whole (bands 0), in horizontal bands by the workers, or (columns > 0) in a grid of
+// scissored tiles one after another, as changed regions are.
+std::vector<uint8_t> draw(int W, int H, raster::BandWorkers* workers, int bands, int columns = 0) {
     std::vector<uint8_t> px(size_t(W) * size_t(H) * 4, 0);
     auto shapes = scene(W, H);
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
-    auto band = [&](int k) {
+    auto tile = [&](int k, int cols) {
         raster::Target t{px.data(), W, H, W * 4, {0, 0, W, H}};
+        const int rows = std::max(bands, 1), row = k / cols, col = k % cols;
         if (bands > 0) {
             t.scissored = true;
-            t.scissor = {0, H * k / bands, W, H * (k + 1) / bands - H * k / bands};
+            t.scissor = {W * col / cols, H * row / rows, W * (col + 1) / cols - W * col / cols,
+                         H * (row + 1) / rows - H * row / rows};
         }
         raster::fillRect(t, {3, 7, W / 2, H / 3}, {40, 50, 60, 255});
         for (auto& s : shapes) raster::drawTriangles(t, s.texture.get(), s.v.data(), idx, 6, s.blend);
     };
-    if (bands == 0) band(0);
-    else workers->run(bands, band);
+    if (bands == 0) tile(0, 1);
+    else if (columns > 0)
+        for (int k = 0; k < bands * columns; ++k) tile(k, columns);
+    else workers->run(bands, [&](int k) { tile(k, 1); });
     return px;
+}
+
+size_t firstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    size_t i = 0;
+    while (i < a.size() && a[i] == b[i]) ++i;
+    return i;
 }
 
 TEST(Raster, BandsDrawnByThreadsMatchOneWholeDrawing) {
@@ -99,9 +123,20 @@ TEST(Raster, BandsDrawnByThreadsMatchOneWholeDrawing) {
         raster::BandWorkers workers(3);
         for (int bands : {1, 5, 13}) {
             auto banded = draw(W, H, &workers, bands);
-            size_t diff = 0;
-            while (diff < whole.size() && whole[diff] == banded[diff]) ++diff;
+            size_t diff = firstDifference(whole, banded);
             EXPECT_EQ(diff, whole.size()) << W << "x" << H << ", " << bands << " bands: first difference at pixel "
+                                          << (diff / 4) % size_t(W) << "," << diff / 4 / size_t(W);
+        }
+    }
+}
+
+// Regions cut spans at their left edge: a span's texels there must be those of the whole span.
+TEST(Raster, TilesDrawnOneByOneMatchOneWholeDrawing) {
+    for (auto [W, H] : {std::pair{320, 180}, std::pair{333, 517}}) {
+        auto whole = draw(W, H, nullptr, 0);
+        for (auto [rows, cols] : {std::pair{1, 7}, std::pair{3, 11}, std::pair{5, 2}}) {
+            size_t diff = firstDifference(whole, draw(W, H, nullptr, rows, cols));
+            EXPECT_EQ(diff, whole.size()) << W << "x" << H << ", " << rows << "x" << cols << " tiles: first difference at pixel "
                                           << (diff / 4) % size_t(W) << "," << diff / 4 / size_t(W);
         }
     }

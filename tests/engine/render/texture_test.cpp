@@ -1,6 +1,12 @@
 // Textures made at run time and loaded from files; gradients.
 #include <gtest/gtest.h>
 
+#include <SDL_image.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "engine/core/resources.h"
 #include "engine/render/gradient.h"
 #include "engine/render/renderer.h"
@@ -122,6 +128,83 @@ TEST(TextureCache, KeepsPicturesBetweenScenesWithinItsBudget) {
     cache.setBudget(0);
     EXPECT_EQ(cache.keptCount(), 0u);
     EXPECT_EQ(cache.load(paths[2]).get(), held.get());
+}
+
+// An 8 x 8 PNG, half of it clear (so that its edges are bled when decoded), at `file`.
+void writeHalfClearPng(const std::string& file) {
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 0));
+    SDL_Rect half{0, 0, 4, 8};
+    SDL_FillRect(s, &half, SDL_MapRGBA(s->format, 200, 40, 90, 255));
+    IMG_SavePNG(s, file.c_str());
+    SDL_FreeSurface(s);
+}
+
+// Waits (bounded) for the picture worker, which runs beside the test.
+template <class Done>
+bool waitFor(Done done) {
+    for (int i = 0; i < 5000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
+// Pictures read ahead load with no file access, with the pixels of a picture loaded from its file,
+// also after the cache let them go; a missing one still gives its warning at load.
+TEST(TextureCache, ReadAheadPicturesLoadWithoutTheirFiles) {
+    testkit::TempDir dir;
+    const std::string file = dir.path() + "/Pictures/dot.png";
+    writeHalfClearPng(file);
+    testkit::Headless h({.resourcesDir = dir.path()});
+    auto& cache = h.engine().system<Renderer>().pictures();
+    auto fromFile = Texture::loadFile(file);
+    ASSERT_TRUE(fromFile);
+    const std::vector<uint8_t> pixels = fromFile->rgba();
+
+    auto ahead = cache.readAhead({"Pictures/dot", "Pictures/none"});
+    ASSERT_TRUE(waitFor([&] { return ahead->readCount() == 2; }));
+    EXPECT_EQ(ahead->bytes(), size_t(std::filesystem::file_size(file)));
+    std::filesystem::remove(file);
+
+    auto t = cache.load("Pictures/dot");
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(t->decoded());
+    EXPECT_EQ(t->width(), 8);
+    EXPECT_EQ(t->height(), 8);
+    EXPECT_TRUE(t->rgba() == pixels);
+    const uint64_t id = t->id();
+    t.reset();
+    cache.setBudget(0);
+    auto again = cache.load("Pictures/dot");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again->id(), id);
+    EXPECT_TRUE(again->rgba() == pixels);
+    EXPECT_EQ(h.log().count(LogLevel::Warning), 0) << h.errors();
+
+    EXPECT_EQ(cache.load("Pictures/none"), nullptr);
+    EXPECT_TRUE(h.log().contains("Picture not found: Pictures/none", LogLevel::Warning)) << h.errors();
+    // Without its read-ahead, the file is looked for again.
+    again.reset();
+    ahead.reset();
+    EXPECT_EQ(cache.load("Pictures/dot"), nullptr);
+    EXPECT_TRUE(h.log().contains("Picture not found: Pictures/dot", LogLevel::Warning)) << h.errors();
+}
+
+// A picture the cache lets go is freed (on its worker); one that code still holds is not.
+TEST(TextureCache, LetGoPicturesAreFreedAndHeldOnesStay) {
+    testkit::TempDir dir;
+    writeHalfClearPng(dir.path() + "/Pictures/a.png");
+    writeHalfClearPng(dir.path() + "/Pictures/b.png");
+    testkit::Headless h({.resourcesDir = dir.path()});
+    auto& cache = h.engine().system<Renderer>().pictures();
+    std::weak_ptr<Texture> gone = cache.load("Pictures/a");
+    ASSERT_FALSE(gone.expired());
+    auto held = cache.load("Pictures/b");
+    held->rgba();
+    cache.setBudget(0);
+    EXPECT_EQ(cache.keptCount(), 0u);
+    EXPECT_TRUE(waitFor([&] { return gone.expired(); }));
+    EXPECT_EQ(held->width(), 8);
+    EXPECT_EQ(cache.load("Pictures/b").get(), held.get());
 }
 
 TEST(Texture, BrokenImageBytesGiveNull) {

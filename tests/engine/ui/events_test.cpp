@@ -285,3 +285,37 @@ TEST(ScrollView, DraggingAButtonInsideScrollsInsteadOfClicking) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace eng;
+
+// The interface's own types are found by their kind bit: a subclass is found as its base but
+// never as a sibling, copies keep their kinds, and one being destroyed is passed over.
+TEST(ComponentKinds, FoundAsTheirTypeOnlyInCopiesTooAndNotWhileDestroyed) {
+    testkit::Headless h;
+    Engine& e = h.engine();
+    Object* o = e.create("o");
+    auto* rt = o->add<RectTransform>();
+    auto* text = o->add<Text>();
+    auto* image = o->add<Image>();
+    o->add<CanvasGroup>();
+    EXPECT_EQ(o->get<RectTransform>(), rt);
+    EXPECT_EQ(o->get<Graphic>(), text);
+    EXPECT_EQ(o->get<Image>(), image);
+    EXPECT_EQ(o->get<Text>(), text);
+    EXPECT_EQ(o->getAll<Graphic>().size(), 2u);
+    EXPECT_EQ(o->get<RectMask>(), nullptr);
+    EXPECT_NE(o->get<CanvasGroup>(), nullptr);
+
+    Object* copy = e.instantiate(*o);
+    EXPECT_NE(copy->get<Graphic>(), nullptr);
+    EXPECT_NE(copy->get<Graphic>(), text);
+    EXPECT_EQ(copy->getAll<Graphic>().size(), 2u);
+    EXPECT_NE(copy->get<CanvasGroup>(), nullptr);
+
+    e.destroy(text);
+    EXPECT_EQ(o->get<Graphic>(), image);
+}
+
+}  // namespace
