@@ -11,7 +11,8 @@
 #include "shell/helpers/tools.h"
 
 void Wheel::update() {
-    eng::Physics2D* phys = engine().findSystem<eng::Physics2D>();
+    if (!physics_) physics_ = engine().findSystem<eng::Physics2D>();
+    eng::Physics2D* phys = physics_;
     if (!phys) return;
     eng::Vec2 at = object().position().xy();
     hit = phys->raycast(at, {0, -1}, RAYCAST_DIST_NEAR_GROUND, groundMask);
@@ -104,7 +105,8 @@ void Car::speedUpCar(float dt) {
 void Car::update() {
     float dt = engine().time().deltaTime;
     auto* rb = object().get<eng::Rigidbody2D>();
-    if (auto* phys = engine().findSystem<eng::Physics2D>()) {
+    if (!physics_) physics_ = engine().findSystem<eng::Physics2D>();
+    if (auto* phys = physics_) {
         eng::Vec2 at = object().position().xy();
         for (const auto& h : phys->raycastAll(at, {1, 0}, 2)) {
             eng::Object& o = h.collider->object();
@@ -143,7 +145,8 @@ void Car::update() {
         }
     }
     speedUpCar(dt);
-    if (engine().system<eng::Input>().keyPressed("space")) jump();
+    if (!input_) input_ = &engine().system<eng::Input>();
+    if (input_->keyPressed("space")) jump();
     if (eng::ParticleSystem* d = particlesWheelDust.get()) {
         bool dust = isGround && speed < -100;
         if (dust && !d->isEmitting()) d->play();

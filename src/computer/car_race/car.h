@@ -12,6 +12,7 @@
 
 namespace eng {
 class AudioSource;
+class Input;
 class ParticleSystem;
 class WheelJoint2D;
 }  // namespace eng
@@ -26,6 +27,9 @@ public:
 
     eng::Vec2 getRayCastPoint() const { return hit.point; }
     void update() override;
+
+private:
+    eng::Physics2D* physics_ = nullptr;  // looked up once: systems live as long as the engine
 };
 
 class Car : public eng::Component, public eng::ContactListener2D {
@@ -70,6 +74,8 @@ public:
     void onTriggerEnter2D(eng::Collider2D& other) override;
 
 private:
+    eng::Physics2D* physics_ = nullptr;  // looked up once: systems live as long as the engine
+    eng::Input* input_ = nullptr;
     void completeMap();
     eng::Routine nitroRoutine();
 };

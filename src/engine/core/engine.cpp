@@ -420,19 +420,25 @@ void Engine::runStarts() {
     }
 }
 
-// Steps seen to be the empty defaults are not called again.
+// Steps seen to be the empty defaults are not called again, and an object none of whose
+// components takes the step (`step`, a bit of noSteps_) is passed over without a look at them.
 template <class F>
-static void eachComponent(std::vector<std::unique_ptr<Object>>& objects, F&& f) {
+void Engine::eachComponent(std::vector<std::unique_ptr<Object>>& objects, uint8_t step, F&& f) {
     size_t n = objects.size();
     for (size_t i = 0; i < n && i < objects.size(); ++i) {
         Object* o = objects[i].get();
+        if (o->stepless_ & step) continue;
         if (o->destroying() || !o->activeInHierarchy()) continue;
         auto& comps = o->components();
         size_t m = comps.size();
+        uint8_t none = 7;
         for (size_t j = 0; j < m && j < comps.size(); ++j) {
             Component* c = comps[j].get();
             if (c->enabled() && c->isActiveAndEnabled()) f(c);
+            none &= c->noSteps_;
         }
+        // A component added meanwhile cleared it, and may take every step.
+        if (comps.size() == m) o->stepless_ = none;
     }
 }
 
@@ -445,7 +451,7 @@ void Engine::runFixed(float dt) {
         time_.inFixedStep = true;
         float saved = time_.deltaTime;
         time_.deltaTime = time_.fixedDeltaTime;
-        eachComponent(objects_, [&](Component* c) {
+        eachComponent(objects_, 1, [&](Component* c) {
             if (c->started_ && !(c->noSteps_ & 1)) guarded(c, "fixedUpdate", [&] { c->fixedUpdate(); });
         });
         runPhase(Phase::FixedStep);
@@ -555,13 +561,13 @@ void Engine::step(double dtIn) {
     runFixed(time_.deltaTime);
     runPhase(Phase::Pointer);
     runStarts();
-    eachComponent(objects_, [&](Component* c) {
+    eachComponent(objects_, 2, [&](Component* c) {
         if (c->started_ && !(c->noSteps_ & 2)) guarded(c, "update", [&] { c->update(); });
     });
     runRoutines();
     runInvokes();
     runPhase(Phase::Tweens);
-    eachComponent(objects_, [&](Component* c) {
+    eachComponent(objects_, 4, [&](Component* c) {
         if (c->started_ && !(c->noSteps_ & 4)) guarded(c, "lateUpdate", [&] { c->lateUpdate(); });
     });
     runPhase(Phase::Draw);

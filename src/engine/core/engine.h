@@ -131,6 +131,8 @@ public:
     // Changes whenever objects or components come or go, or an object's activation or parent
     // changes: what was looked up under the same number still holds.
     uint64_t structureVersion() const { return structure_; }
+    // Changes whenever any object's transform may have changed.
+    uint64_t transformEpoch() const { return transforms_; }
     int liveObjectCount() const;
     const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
     // Components made inside a build wait for their awake until the build ends, so that the
@@ -285,6 +287,7 @@ private:
         for (auto& [type, l] : componentLists_) l->removed(c);
     }
     void structureChanged() { ++structure_; }
+    void transformChanged() { ++transforms_; }
     struct RoutineEntry {
         uint64_t id;
         Component* owner;
@@ -316,6 +319,8 @@ private:
     void enableComponent(Component* c);
     void disableComponent(Component* c);
     void runStarts();
+    template <class F>
+    static void eachComponent(std::vector<std::unique_ptr<Object>>& objects, uint8_t step, F&& f);
     void runFixed(float dt);
     void runRoutines();
     bool advance(RoutineEntry& e);
@@ -341,6 +346,7 @@ private:
 
     std::vector<std::unique_ptr<Object>> objects_;
     uint64_t structure_ = 1;
+    uint64_t transforms_ = 1;
     uint64_t attachSeq_ = 0;
     mutable std::vector<std::pair<const std::type_info*, std::unique_ptr<ComponentListBase>>> componentLists_;
     int nextCreation_ = 0;

@@ -201,6 +201,7 @@ void Object::setParent(Object* p, bool worldPositionStays) {
 void Object::markDirty() {
     worldDirty_ = true;
     ++version_;
+    engine_->transformChanged();
     for (Object* c : children_) c->markDirty();
 }
 
@@ -226,11 +227,8 @@ const Mat4& Object::localToWorld() const {
     return world_;
 }
 
-uint64_t Object::transformVersion() const {
-    uint64_t v = version_;
-    for (const Object* o = parent_; o; o = o->parent_) v += o->version_;
-    return v;
-}
+// A change above marks every object below it, and so does a new parent.
+uint64_t Object::transformVersion() const { return version_; }
 
 Vec3 Object::position() const {
     const Mat4& m = localToWorld();
@@ -298,6 +296,7 @@ void Object::attach(std::unique_ptr<Component> c) {
     p->object_ = this;
     p->awoken_ = p->started_ = p->enabledCalled_ = p->destroying_ = false;
     components_.push_back(std::move(c));
+    stepless_ = 0;
     engine_->componentAdded(p);
     engine_->structureChanged();
     engine_->componentAttached(p);

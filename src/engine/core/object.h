@@ -345,6 +345,7 @@ private:
     bool template_ = false;
     bool kept_ = false;
     bool destroying_ = false;
+    uint8_t stepless_ = 0;  // steps (noSteps_ bits) that none of the components takes
     int sceneId_ = 0;
 };
 

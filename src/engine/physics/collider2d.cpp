@@ -32,7 +32,10 @@ void Collider2D::onDestroy() {
 }
 
 void Collider2D::shapeChanged() {
-    if (rec_) rec_->dirty = true;
+    if (rec_) {
+        rec_->dirty = true;
+        if (physics_) physics_->collidersDirty_ = true;
+    }
 }
 
 void Collider2D::setOffset(Vec2 o) {

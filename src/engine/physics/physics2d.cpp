@@ -22,9 +22,11 @@ struct detail::WorldHooks : b2ContactListener, b2DestructionListener, b2ContactF
         }
     }
     void SayGoodbye(b2Fixture* fixture) override {
+        p->staticWorldChanged();
         if (ColliderRec* c = recOf(fixture)) {
             std::erase(c->fixtures, fixture);
             c->dirty = true;
+            p->collidersDirty_ = true;
             if (c->fixtures.empty()) c->holder = nullptr;
         }
     }
@@ -254,7 +256,9 @@ void Physics2D::removeCollider(Collider2D* c) {
     if (rec->ownBody) {
         BodyRec* b = rec->ownBody;
         if (b->body) world_->DestroyBody(b->body);
+        staticWorldChanged();
         std::erase_if(bodies_, [b](auto& p) { return p.get() == b; });
+        ++bodiesVersion_;
     }
     c->rec_ = nullptr;
     std::erase_if(colliders_, [rec](auto& p) { return p.get() == rec; });
@@ -266,9 +270,11 @@ void Physics2D::colliderEnabled(Collider2D* c, bool enabled) {
     if (!rec) return;
     rec->wanted = enabled;
     rec->dirty = true;
+    collidersDirty_ = true;
     if (!enabled) {
         clearFixtures(*rec);
         if (rec->ownBody && rec->ownBody->body) rec->ownBody->body->SetEnabled(false);
+        staticWorldChanged();
     }
 }
 
@@ -279,6 +285,7 @@ void Physics2D::clearFixtures(ColliderRec& c) {
         body->DestroyFixture(f);
     }
     bool had = !c.fixtures.empty();
+    if (had) staticWorldChanged();
     c.fixtures.clear();
     BodyRec* h = c.holder;
     c.holder = nullptr;
@@ -297,10 +304,12 @@ void Physics2D::addBody(Rigidbody2D* rb) {
     def.type = b2_dynamicBody;
     rec->body = world_->CreateBody(&def);
     rec->body->GetUserData().pointer = reinterpret_cast<uintptr_t>(rec.get());
+    staticWorldChanged();
     rec->syncedVersion = rec->object->transformVersion();
     rec->frozenPos = {p.x, p.y};
     rb->rec_ = rec.get();
     bodies_.push_back(std::move(rec));
+    ++bodiesVersion_;
     applyBodySettings(*rb->rec_);
     ++structure_;
     jointsDirty_ = true;
@@ -312,13 +321,16 @@ void Physics2D::removeBody(Rigidbody2D* rb) {
     // Box2D says goodbye to its fixtures and joints; the colliders move to bodies of their own.
     if (rec->body) world_->DestroyBody(rec->body);
     rec->body = nullptr;
+    staticWorldChanged();
     for (auto& c : colliders_)
         if (c->holder == rec) {
             c->holder = nullptr;
             c->dirty = true;
+            collidersDirty_ = true;
         }
     rb->rec_ = nullptr;
     std::erase_if(bodies_, [rec](auto& p) { return p.get() == rec; });
+    ++bodiesVersion_;
     ++structure_;
     jointsDirty_ = true;
 }
@@ -363,7 +375,10 @@ void Physics2D::applyBodySettings(BodyRec& b) {
     if (!rb || !b.body) return;
     b2Body* body = b.body;
     b2BodyType t = toB2(rb->type_);
-    if (body->GetType() != t) body->SetType(t);
+    if (body->GetType() != t) {
+        body->SetType(t);
+        staticWorldChanged();
+    }
     body->SetGravityScale(rb->gravityScale_);
     body->SetLinearDamping(rb->drag_);
     body->SetAngularDamping(rb->angularDrag_);
@@ -372,7 +387,10 @@ void Physics2D::applyBodySettings(BodyRec& b) {
     bool fixed = rb->constraints_ & FreezeRotation;
     if (body->IsFixedRotation() != fixed) body->SetFixedRotation(fixed);
     bool on = rb->simulated_ && rb->isActiveAndEnabled();
-    if (body->IsEnabled() != on) body->SetEnabled(on);
+    if (body->IsEnabled() != on) {
+        body->SetEnabled(on);
+        staticWorldChanged();
+    }
     applyMass(b);
 }
 
@@ -414,15 +432,20 @@ BodyRec* Physics2D::holderFor(ColliderRec& c) {
         def.angle = zAngleOf(*rec->object);
         rec->body = world_->CreateBody(&def);
         rec->body->GetUserData().pointer = reinterpret_cast<uintptr_t>(rec.get());
+        staticWorldChanged();
         rec->syncedVersion = rec->object->transformVersion();
         c.ownBody = rec.get();
         bodies_.push_back(std::move(rec));
+        ++bodiesVersion_;
     }
     return c.ownBody;
 }
 
 void Physics2D::resolveHolders() {
     bool all = resolvedStructure_ != structure_;
+    // With no collider dirty and no parent or component changed, every holder is still right.
+    if (!all && !collidersDirty_ && resolvedParents_ == engine_.structureVersion()) return;
+    resolvedParents_ = engine_.structureVersion();
     resolvedStructure_ = structure_;
     for (auto& cp : colliders_) {
         ColliderRec& c = *cp;
@@ -437,8 +460,10 @@ void Physics2D::resolveHolders() {
             BodyRec* own = c.ownBody;
             if (c.holder == own) clearFixtures(c);
             if (own->body) world_->DestroyBody(own->body);
+            staticWorldChanged();
             c.ownBody = nullptr;
             std::erase_if(bodies_, [own](auto& p) { return p.get() == own; });
+            ++bodiesVersion_;
         }
     }
 }
@@ -645,6 +670,7 @@ void Physics2D::buildCollider(ColliderRec& c) {
     } offset(sink, col->offset_);
     col->describeShape(offset);
     c.fixtures = std::move(sink.made);
+    staticWorldChanged();
     if (h->rb) applyMass(*h);
     if (h->body) h->body->SetAwake(true);
 }
@@ -661,6 +687,8 @@ void Physics2D::pushTransform(BodyRec& b, bool force) {
     b.frozenPos = p.pos;
     if (b2DistanceSquared(pos, b.body->GetPosition()) < 1e-12f && std::fabs(angle - cur) < 1e-7f) return;
     b.body->SetTransform(pos, angle);
+    // A disabled body is in no query: enabling it again is a change of its own.
+    if (b.body->GetType() != b2_dynamicBody && b.body->IsEnabled()) staticWorldChanged();
     if (b.body->GetType() == b2_staticBody) {
         b.movedByCode = true;
         // Sleeping bodies under a moved static collider must see it.
@@ -682,6 +710,14 @@ void Physics2D::pushTransform(BodyRec& b, bool force) {
 }
 
 void Physics2D::syncTransforms() {
+    // Queries sync too, several times a frame: with no object moved, no collider, body, joint,
+    // parent or component changed since the last sync, there is nothing to bring up to date.
+    if (syncedTransforms_ == engine_.transformEpoch() && syncedParents_ == engine_.structureVersion() &&
+        syncedBodies_ == bodiesVersion_ && resolvedStructure_ == structure_ && !collidersDirty_ && !jointsDirty_)
+        return;
+    syncedTransforms_ = engine_.transformEpoch();
+    syncedParents_ = engine_.structureVersion();
+    syncedBodies_ = bodiesVersion_;
     resolveHolders();
     for (auto& cp : colliders_) {
         ColliderRec& c = *cp;
@@ -705,6 +741,8 @@ void Physics2D::syncTransforms() {
         }
         buildCollider(c);
     }
+    // Every collider that takes part is built now.
+    collidersDirty_ = false;
     for (auto& b : bodies_) pushTransform(*b, false);
     if (jointsDirty_) {
         jointsDirty_ = false;
@@ -718,25 +756,33 @@ void Physics2D::syncTransforms() {
 void Physics2D::pullTransforms() {
     // Parents first: writing a body's pose moves the objects below it, so a body under another
     // (a wheel under its car) is written after it, whatever order they were made in.
-    std::vector<BodyRec*> order;
-    order.reserve(bodies_.size());
-    bool nested = false;
-    for (auto& bp : bodies_) {
-        order.push_back(bp.get());
-        if (bp->object && bp->object->parent()) nested = true;
+    // The order is kept until bodies come or go or a parent changes.
+    if (orderBodies_ != bodiesVersion_ || orderParents_ != engine_.structureVersion()) {
+        orderBodies_ = bodiesVersion_;
+        orderParents_ = engine_.structureVersion();
+        std::vector<BodyRec*>& order = pullOrder_;
+        order.clear();
+        order.reserve(bodies_.size());
+        pullNested_ = false;
+        for (auto& bp : bodies_) {
+            order.push_back(bp.get());
+            if (bp->object && bp->object->parent()) pullNested_ = true;
+        }
+        if (pullNested_) {
+            auto depth = [](const Object* o) {
+                int d = 0;
+                for (const Object* p = o ? o->parent() : nullptr; p; p = p->parent()) ++d;
+                return d;
+            };
+            std::vector<std::pair<int, BodyRec*>> keyed;
+            keyed.reserve(order.size());
+            for (BodyRec* b : order) keyed.emplace_back(depth(b->object), b);
+            std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
+        }
     }
-    if (nested) {
-        auto depth = [](const Object* o) {
-            int d = 0;
-            for (const Object* p = o ? o->parent() : nullptr; p; p = p->parent()) ++d;
-            return d;
-        };
-        std::vector<std::pair<int, BodyRec*>> keyed;
-        keyed.reserve(order.size());
-        for (BodyRec* b : order) keyed.emplace_back(depth(b->object), b);
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
-    }
+    const std::vector<BodyRec*>& order = pullOrder_;
+    const bool nested = pullNested_;
     for (BodyRec* bp : order) {
         BodyRec& b = *bp;
         if (!b.rb || !b.body || !b.body->IsEnabled()) continue;
@@ -749,7 +795,10 @@ void Physics2D::pullTransforms() {
         uint32_t k = b.rb->constraints_;
         if (k & FreezePositionX) pos.x = b.frozenPos.x;
         if (k & FreezePositionY) pos.y = b.frozenPos.y;
-        if (pos != body->GetPosition() || angle != body->GetAngle()) body->SetTransform(pos, angle);
+        if (pos != body->GetPosition() || angle != body->GetAngle()) {
+            body->SetTransform(pos, angle);
+            if (body->GetType() != b2_dynamicBody) staticWorldChanged();
+        }
         if (b.restoreVelocity) body->SetLinearVelocity(toB2(b.savedVelocity));
         if (b.restoreAngular) body->SetAngularVelocity(b.savedAngular);
         if (k & (FreezePositionX | FreezePositionY)) {
@@ -922,6 +971,9 @@ void Physics2D::simulate(float dt) {
             body->SetLinearVelocity(v);
         }
         if (k & FreezeRotation) body->SetAngularVelocity(0);
+        // A kinematic body with a velocity moves in the step.
+        if (body->GetType() == b2_kinematicBody && (body->GetLinearVelocity() != b2Vec2_zero || body->GetAngularVelocity() != 0))
+            staticWorldChanged();
     }
     began_.clear();
     stepping_ = true;
@@ -964,61 +1016,77 @@ void Physics2D::collectContacts(std::unordered_map<uint64_t, PairState>& now) {
     }
 }
 
-void Physics2D::overlapPass(std::unordered_map<uint64_t, PairState>& now) {
-    struct Query : b2QueryCallback {
-        std::vector<b2Fixture*> found;
-        bool ReportFixture(b2Fixture* f) override {
-            found.push_back(f);
-            return true;
-        }
-    } q;
-    for (auto& bp : bodies_) {
-        BodyRec& b = *bp;
-        if (!b.needsOverlapPass()) continue;
-        for (b2Fixture* f = b.body->GetFixtureList(); f; f = f->GetNext()) {
-            ColliderRec* ca = recOf(f);
-            if (!ca) continue;
-            const int children = f->GetShape()->GetChildCount();
-            if (children <= 0) continue;
-            // One query over the whole fixture (a chain has a child per segment): every child pair
-            // whose boxes meet is found by it, as by a query per child, at a tenth of the cost.
-            b2AABB whole = f->GetAABB(0);
-            for (int ia = 1; ia < children; ++ia) whole.Combine(f->GetAABB(ia));
-            q.found.clear();
-            world_->QueryAABB(&q, whole);
-            // A fixture of many children (a chain) is reported once per child it meets.
-            std::sort(q.found.begin(), q.found.end());
-            q.found.erase(std::unique(q.found.begin(), q.found.end()), q.found.end());
-            for (b2Fixture* g : q.found) {
-                b2Body* gb = g->GetBody();
-                if (gb == b.body || gb->GetType() == b2_dynamicBody) continue;
-                BodyRec* other = recOf(gb);
-                ColliderRec* cb = recOf(g);
-                if (!other || !cb || cb == ca) continue;
-                if (other->needsOverlapPass() && other->serial < b.serial) continue;  // tested from there
-                if (!shouldCollide(f, g)) continue;
-                bool trigger = isSensorPair(f, g);
-                bool touch = false;
-                for (int ia = 0; ia < children && !touch; ++ia)
-                    for (int ib = 0; ib < g->GetShape()->GetChildCount() && !touch; ++ib) {
-                        if (!b2TestOverlap(f->GetAABB(ia), g->GetAABB(ib))) continue;
-                        if (trigger) {
-                            touch = b2TestOverlap(f->GetShape(), ia, g->GetShape(), ib, b.body->GetTransform(), gb->GetTransform());
-                        } else {
-                            b2WorldManifold wm;
-                            int n = 0;
-                            touch = collideFixtures(f, ia, g, ib, wm, n) && n > 0;
-                        }
-                    }
-                if (!touch) continue;
-                ColliderRec* lo = ca->id < cb->id ? ca : cb;
-                ColliderRec* hi = ca->id < cb->id ? cb : ca;
-                auto& st = now[pairKey(lo->id, hi->id)];
-                st.a = lo->collider;
-                st.b = hi->collider;
-                st.trigger = st.trigger || trigger;
+// Whether two fixtures' children touch: shapes for a sensor pair, a manifold with points otherwise.
+static bool fixturesTouch(const b2Fixture* f, const b2Fixture* g, bool trigger) {
+    const int fa = f->GetShape()->GetChildCount(), gb = g->GetShape()->GetChildCount();
+    for (int ia = 0; ia < fa; ++ia)
+        for (int ib = 0; ib < gb; ++ib) {
+            if (!b2TestOverlap(f->GetAABB(ia), g->GetAABB(ib))) continue;
+            if (trigger) {
+                if (b2TestOverlap(f->GetShape(), ia, g->GetShape(), ib, f->GetBody()->GetTransform(), g->GetBody()->GetTransform()))
+                    return true;
+            } else {
+                b2WorldManifold wm;
+                int n = 0;
+                if (collideFixtures(f, ia, g, ib, wm, n) && n > 0) return true;
             }
         }
+    return false;
+}
+
+void Physics2D::overlapPass(std::unordered_map<uint64_t, PairState>& now) {
+    // The pairs depend only on bodies that are not dynamic, their fixtures and where they are: while
+    // none of that changed (staticWorld_), the last step's pairs are still the pairs. Layers may
+    // change at any time and are asked again each step.
+    if (overlapSeen_ != staticWorld_) {
+        overlapSeen_ = staticWorld_;
+        overlapPairs_.clear();
+        struct Query : b2QueryCallback {
+            std::vector<b2Fixture*> found;
+            bool ReportFixture(b2Fixture* f) override {
+                found.push_back(f);
+                return true;
+            }
+        } q;
+        for (auto& bp : bodies_) {
+            BodyRec& b = *bp;
+            if (!b.needsOverlapPass()) continue;
+            for (b2Fixture* f = b.body->GetFixtureList(); f; f = f->GetNext()) {
+                ColliderRec* ca = recOf(f);
+                if (!ca) continue;
+                const int children = f->GetShape()->GetChildCount();
+                if (children <= 0) continue;
+                // One query over the whole fixture (a chain has a child per segment): every child
+                // pair whose boxes meet is found by it, as by a query per child, at a tenth of the cost.
+                b2AABB whole = f->GetAABB(0);
+                for (int ia = 1; ia < children; ++ia) whole.Combine(f->GetAABB(ia));
+                q.found.clear();
+                world_->QueryAABB(&q, whole);
+                // A fixture of many children (a chain) is reported once per child it meets.
+                std::sort(q.found.begin(), q.found.end());
+                q.found.erase(std::unique(q.found.begin(), q.found.end()), q.found.end());
+                for (b2Fixture* g : q.found) {
+                    b2Body* gb = g->GetBody();
+                    if (gb == b.body || gb->GetType() == b2_dynamicBody) continue;
+                    BodyRec* other = recOf(gb);
+                    ColliderRec* cb = recOf(g);
+                    if (!other || !cb || cb == ca) continue;
+                    if (other->needsOverlapPass() && other->serial < b.serial) continue;  // tested from there
+                    bool lower = ca->id < cb->id;
+                    overlapPairs_.push_back({f, g, lower ? ca : cb, lower ? cb : ca, &ca->collider->object(),
+                                             &cb->collider->object(), isSensorPair(f, g), -1});
+                }
+            }
+        }
+    }
+    for (OverlapPair& p : overlapPairs_) {
+        if (!layersCollide(p.fo->layer, p.go->layer)) continue;  // shouldCollide(f, g)
+        if (p.touch < 0) p.touch = fixturesTouch(p.f, p.g, p.trigger) ? 1 : 0;
+        if (!p.touch) continue;
+        auto& st = now[pairKey(p.lo->id, p.hi->id)];
+        st.a = p.lo->collider;
+        st.b = p.hi->collider;
+        st.trigger = st.trigger || p.trigger;
     }
 }
 

@@ -101,6 +101,8 @@ public:
     // One step of dt seconds with contacts delivered; the engine calls it in each fixed step.
     void simulate(float dt);
     int bodyCount() const;
+    // Box2D itself, to read. Bodies or fixtures changed through it are not seen by the pass that
+    // finds contacts without a dynamic body (see overlapPass).
     b2World& world() { return *world_; }
 
     void phase(Phase p) override;
@@ -164,6 +166,9 @@ private:
     std::vector<Collider2D*> sortTopMost(std::vector<Collider2D*> found) const;
     Capture computeCapture(detail::ColliderRec& a, detail::ColliderRec& b, bool trigger);
     static uint64_t pairKey(uint64_t a, uint64_t b);
+    // Something that the overlap pass depends on changed: a fixture or body came or went, or a body
+    // that is not dynamic moved, was enabled or disabled or changed type.
+    void staticWorldChanged() { ++staticWorld_; }
 
     Engine& engine_;
     Physics2DSettings settings_;
@@ -174,6 +179,17 @@ private:
     std::vector<std::unique_ptr<detail::ColliderRec>> colliders_;
     std::vector<std::unique_ptr<detail::JointRec>> joints_;
     uint64_t structure_ = 1, resolvedStructure_ = 0;
+    // A collider became dirty or lost its holder since the last sync; the engine's structure version
+    // (parents, components) the holders were resolved at.
+    bool collidersDirty_ = true;
+    uint64_t resolvedParents_ = 0;
+    // Bodies in the order their poses are written back (parents first), kept until bodies come or go
+    // or a parent changes.
+    uint64_t bodiesVersion_ = 1, orderBodies_ = 0, orderParents_ = 0;
+    std::vector<detail::BodyRec*> pullOrder_;
+    // What the last sync saw: with all of it the same, a sync has nothing to do.
+    uint64_t syncedTransforms_ = 0, syncedParents_ = 0, syncedBodies_ = 0;
+    bool pullNested_ = false;
     uint64_t nextColliderId_ = 1;
     bool jointsDirty_ = false;
     bool stepping_ = false;
@@ -181,6 +197,20 @@ private:
     std::array<uint32_t, 32> collides_;
     std::unordered_map<uint64_t, PairState> touching_;
     std::unordered_map<uint64_t, Capture> began_;
+    // The overlap pass's candidate pairs, kept while the world without dynamic bodies is unchanged:
+    // touch is -1 until it is needed (the pair was filtered out by layers).
+    struct OverlapPair {
+        b2Fixture* f;
+        b2Fixture* g;
+        detail::ColliderRec* lo;
+        detail::ColliderRec* hi;
+        const Object* fo;  // the objects of f and g, whose layers are asked each step
+        const Object* go;
+        bool trigger;
+        int8_t touch;
+    };
+    std::vector<OverlapPair> overlapPairs_;
+    uint64_t staticWorld_ = 1, overlapSeen_ = 0;
 };
 
 }  // namespace eng

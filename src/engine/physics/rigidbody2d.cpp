@@ -37,6 +37,7 @@ void Rigidbody2D::onDisable() {
         velocity_ = velocity();
         angularVelocity_ = angularVelocity();
         rec_->body->SetEnabled(false);
+        physics_->staticWorldChanged();
     }
 }
 
@@ -171,6 +172,7 @@ void Rigidbody2D::setRotation(float degrees) {
         physics_->pushTransform(*rec_, false);
         // Keep whole turns: the body's angle is the one given.
         b->SetTransform(b->GetPosition(), degrees * kDeg2Rad);
+        if (b->GetType() != b2_dynamicBody && b->IsEnabled()) physics_->staticWorldChanged();
         b->SetAwake(true);
     }
 }

@@ -198,3 +198,47 @@ TEST(Lifecycle, DestroyingAnUnstartedObjectAtOnceLeavesNothingBehind) {
     h.frames(2);
     EXPECT_EQ(h.engine().liveObjectCount(), 0);
 }
+
+namespace {
+
+// Takes only the update step: its fixed and late steps are the empty defaults.
+class UpdateOnly : public Component {
+public:
+    int updates = 0;
+    void update() override { ++updates; }
+};
+
+}  // namespace
+
+// An object whose components were all seen to take no step is passed over; whatever changes that
+// (a component added, one enabled again) must be stepped at once.
+TEST(Lifecycle, ObjectsWithoutStepsAreSteppedAgainOnceTheyTakeOne) {
+    std::vector<std::string> j;
+    testkit::Headless h({.fps = 50});
+    Engine& e = h.engine();
+    Object* o = e.create("o");
+    auto* quiet = o->add<UpdateOnly>();
+    h.frames(3);  // fixed and late seen empty: the object takes only updates now
+    EXPECT_EQ(quiet->updates, 3);
+    quiet->setEnabled(false);
+    h.frames(2);
+    auto* c = o->add<Journal>();
+    c->out = &j;
+    c->tagName = "a";
+    h.frames(1);
+    EXPECT_EQ(j, (std::vector<std::string>{"a:start", "a:fixed", "a:update", "a:late"}));
+    quiet->setEnabled(true);
+    h.frames(1);
+    EXPECT_EQ(quiet->updates, 4);
+    e.destroy(c);
+    h.frames(3);  // every step but update seen empty again
+    EXPECT_EQ(quiet->updates, 7);
+    j.clear();
+    Object* later = e.create("later");
+    later->setParent(o);
+    auto* d = later->add<Journal>();
+    d->out = &j;
+    d->tagName = "b";
+    h.frames(1);
+    EXPECT_EQ(j, (std::vector<std::string>{"b:start", "b:fixed", "b:update", "b:late"}));
+}

@@ -636,3 +636,54 @@ TEST(Physics2D, AnEdgeChainIsSolidFromBothSidesAndAsALoop) {
     EXPECT_TRUE(phys.raycast({2, 1.5f}, {0, 1}, 1));
     EXPECT_EQ(h.errors(), "");
 }
+
+// Pairs without a dynamic body are kept from step to step while nothing of theirs changes: every
+// change between two steps must still be seen at the next one.
+TEST(Physics2D, PairsWithoutADynamicBodyFollowEveryChangeBetweenSteps) {
+    testkit::Headless h({.fps = 50});
+    Engine& e = h.engine();
+    auto& p = e.system<Physics2D>();
+    Object* target = box(e, "target", {0, 0}, {1, 1});
+    Object* pad = box(e, "pad", {-5, 0}, {1, 1}, true);  // a bare trigger, moved by code
+    auto* count = pad->add<Counter>();
+    h.frames(3);
+    pad->setPosition({0.6f, 0, 0});
+    h.frames(5);
+    EXPECT_EQ(count->log, std::vector<std::string>{"tenter:target"});
+    int stays = count->tStay;
+    h.frames(5);  // nothing moves: the pair goes on
+    EXPECT_EQ(count->tStay, stays + 5);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apart, together;
+    };
+    Collider2D* targetCollider = target->get<Collider2D>();
+    const Change changes[] = {
+        {"layers stop colliding", [&] { p.ignoreLayerCollision(0, 0); }, [&] { p.ignoreLayerCollision(0, 0, false); }},
+        {"the target's layer", [&] { target->layer = 9; p.ignoreLayerCollision(0, 9); }, [&] { target->layer = 0; }},
+        {"the target turned off", [&] { targetCollider->setEnabled(false); }, [&] { targetCollider->setEnabled(true); }},
+        {"the target's object off", [&] { target->setActive(false); }, [&] { target->setActive(true); }},
+        {"the target made smaller", [&] { static_cast<BoxCollider2D*>(targetCollider)->setSize({0.1f, 0.1f}); },
+         [&] { static_cast<BoxCollider2D*>(targetCollider)->setSize({1, 1}); }},
+        {"the target moved away", [&] { target->setPosition({0, 5, 0}); }, [&] { target->setPosition({0, 0, 0}); }},
+        {"the target made kinematic and driven away",
+         [&] {
+             auto* rb = target->add<Rigidbody2D>();
+             rb->setBodyType(BodyType2D::Kinematic);
+             rb->setVelocity({0, 50});
+         },
+         [&] { e.destroy(target->get<Rigidbody2D>()); target->setPosition({0, 0, 0}); }},
+    };
+    for (const Change& c : changes) {
+        count->log.clear();
+        c.apart();
+        h.frames(3);
+        EXPECT_EQ(count->log, std::vector<std::string>{"texit:target"}) << c.what;
+        c.together();
+        h.frames(3);
+        EXPECT_EQ(count->log, (std::vector<std::string>{"texit:target", "tenter:target"})) << c.what;
+        EXPECT_TRUE(p.isTouching(*pad->get<Collider2D>(), *targetCollider)) << c.what;
+    }
+    EXPECT_EQ(h.log().count(LogLevel::Error), 0);
+}
