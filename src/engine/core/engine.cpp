@@ -194,6 +194,8 @@ void Engine::destroyNow(Object* o) {
         s.erase(std::find(s.begin(), s.end(), o));
         o->parent_ = nullptr;
     }
+    for (StepList& l : stepLists_)
+        if (l.running) std::replace(l.objects.begin(), l.objects.end(), o, static_cast<Object*>(nullptr));
     auto it = std::find_if(objects_.begin(), objects_.end(), [o](auto& p) { return p.get() == o; });
     if (it != objects_.end()) {
         std::unique_ptr<Object> keep = std::move(*it);
@@ -421,13 +423,25 @@ void Engine::runStarts() {
 }
 
 // Steps seen to be the empty defaults are not called again, and an object none of whose
-// components takes the step (`step`, a bit of noSteps_) is passed over without a look at them.
+// components takes the step (`step`, a bit of noSteps_) is passed over without a look at them:
+// each step keeps the list of objects that may take it, in creation order, made again when the
+// objects change or one is found to take it no more.
 template <class F>
-void Engine::eachComponent(std::vector<std::unique_ptr<Object>>& objects, uint8_t step, F&& f) {
-    size_t n = objects.size();
-    for (size_t i = 0; i < n && i < objects.size(); ++i) {
-        Object* o = objects[i].get();
-        if (o->stepless_ & step) continue;
+void Engine::eachComponent(uint8_t step, F&& f) {
+    StepList& list = stepLists_[step == 1 ? 0 : step == 2 ? 1 : 2];
+    if (list.version != structure_ || list.stale) {
+        list.objects.clear();
+        for (auto& p : objects_)
+            if (!(p->stepless_ & step)) list.objects.push_back(p.get());
+        list.version = structure_;
+        list.stale = false;
+    }
+    // Objects made during the pass wait for the next one (their components start first); one
+    // destroyed at once during it leaves a hole (destroyNow).
+    list.running = true;
+    for (size_t i = 0; i < list.objects.size(); ++i) {
+        Object* o = list.objects[i];
+        if (!o || (o->stepless_ & step)) continue;
         if (o->destroying() || !o->activeInHierarchy()) continue;
         auto& comps = o->components();
         size_t m = comps.size();
@@ -438,8 +452,12 @@ void Engine::eachComponent(std::vector<std::unique_ptr<Object>>& objects, uint8_
             none &= c->noSteps_;
         }
         // A component added meanwhile cleared it, and may take every step.
-        if (comps.size() == m) o->stepless_ = none;
+        if (comps.size() == m) {
+            if (none & step) list.stale = true;
+            o->stepless_ = none;
+        }
     }
+    list.running = false;
 }
 
 void Engine::runFixed(float dt) {
@@ -451,7 +469,7 @@ void Engine::runFixed(float dt) {
         time_.inFixedStep = true;
         float saved = time_.deltaTime;
         time_.deltaTime = time_.fixedDeltaTime;
-        eachComponent(objects_, 1, [&](Component* c) {
+        eachComponent(1, [&](Component* c) {
             if (c->started_ && !(c->noSteps_ & 1)) guarded(c, "fixedUpdate", [&] { c->fixedUpdate(); });
         });
         runPhase(Phase::FixedStep);
@@ -561,13 +579,13 @@ void Engine::step(double dtIn) {
     runFixed(time_.deltaTime);
     runPhase(Phase::Pointer);
     runStarts();
-    eachComponent(objects_, 2, [&](Component* c) {
+    eachComponent(2, [&](Component* c) {
         if (c->started_ && !(c->noSteps_ & 2)) guarded(c, "update", [&] { c->update(); });
     });
     runRoutines();
     runInvokes();
     runPhase(Phase::Tweens);
-    eachComponent(objects_, 4, [&](Component* c) {
+    eachComponent(4, [&](Component* c) {
         if (c->started_ && !(c->noSteps_ & 4)) guarded(c, "lateUpdate", [&] { c->lateUpdate(); });
     });
     runPhase(Phase::Draw);

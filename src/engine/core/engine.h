@@ -320,7 +320,14 @@ private:
     void disableComponent(Component* c);
     void runStarts();
     template <class F>
-    static void eachComponent(std::vector<std::unique_ptr<Object>>& objects, uint8_t step, F&& f);
+    void eachComponent(uint8_t step, F&& f);
+    struct StepList {
+        std::vector<Object*> objects;
+        uint64_t version = 0;
+        bool stale = true;
+        bool running = false;
+    };
+    StepList stepLists_[3];  // fixedUpdate, update, lateUpdate
     void runFixed(float dt);
     void runRoutines();
     bool advance(RoutineEntry& e);

@@ -242,3 +242,39 @@ TEST(Lifecycle, ObjectsWithoutStepsAreSteppedAgainOnceTheyTakeOne) {
     h.frames(1);
     EXPECT_EQ(j, (std::vector<std::string>{"b:start", "b:fixed", "b:update", "b:late"}));
 }
+
+namespace {
+
+// Destroys its target at once from its update.
+class DestroysAtOnce : public Component {
+public:
+    Object* target = nullptr;
+    void update() override {
+        if (target) engine().destroyImmediate(target);
+        target = nullptr;
+    }
+};
+
+}  // namespace
+
+// An object destroyed at once in the middle of a step's pass is not stepped, and every other one
+// still is, that frame and the next.
+TEST(Lifecycle, AnObjectDestroyedAtOnceDuringAPassIsPassedOver) {
+    testkit::Headless h;
+    Engine& e = h.engine();
+    Object* first = e.create("first");
+    auto* killer = first->add<DestroysAtOnce>();
+    Object* doomed = e.create("doomed");
+    doomed->add<UpdateOnly>();
+    Object* after = e.create("after");
+    auto* survivor = after->add<UpdateOnly>();
+    h.frames(2);
+    EXPECT_EQ(survivor->updates, 2);
+    killer->target = doomed;
+    h.frames(1);
+    EXPECT_EQ(survivor->updates, 3);
+    EXPECT_EQ(e.liveObjectCount(), 2);
+    h.frames(1);
+    EXPECT_EQ(survivor->updates, 4);
+    EXPECT_EQ(h.errors(), "");
+}
