@@ -83,7 +83,7 @@ void Frog::moveGround() {
         eng::Object* g = ref.get();
         if (!g) return;
         eng::Tween t = eng::tween::localMoveX(g, g->localPosition().x - TILE, 1).setEase(eng::Ease::Linear);
-        t.onComplete([this, alive, &ref, past, to] {
+        t.onComplete([alive, &ref, past, to] {
             if (!alive) return;
             if (eng::Object* g = ref.get(); g && g->localPosition().x < past)
                 g->setLocalPosition({to.x, to.y, g->localPosition().z});

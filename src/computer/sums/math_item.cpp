@@ -64,7 +64,7 @@ void MathItem::playSound(const std::shared_ptr<eng::AudioClip>& clip) { computer
 
 void MathItem::show(float delay) {
     eng::Object* o = &object();
-    invoke("show", delay, [this, o] {
+    invoke("show", delay, [o] {
         o->setLocalScale(0);
         eng::tween::scaleTo(o, ITEM_SCALE, 0.75f).setEase(eng::Ease::OutBounce).setDelay(0.2f);
     });

@@ -30,7 +30,7 @@ void AudioSource::play() {
     std::erase_if(state_.voices, [](const Voice& v) { return !v.oneShot; });
     state_.paused = false;
     if (!clip) return;
-    start(clip, 1, false, at);
+    startVoice(clip, 1, false, at);
 }
 
 void AudioSource::playOneShot(std::shared_ptr<AudioClip> c, float volumeScale) {
@@ -41,10 +41,10 @@ void AudioSource::playOneShot(std::shared_ptr<AudioClip> c, float volumeScale) {
     size_t shots = size_t(std::count_if(state_.voices.begin(), state_.voices.end(), [](auto& v) { return v.oneShot; }));
     if (shots >= kMaxOneShots)
         state_.voices.erase(std::find_if(state_.voices.begin(), state_.voices.end(), [](auto& v) { return v.oneShot; }));
-    start(std::move(c), volumeScale, true, 0);
+    startVoice(std::move(c), volumeScale, true, 0);
 }
 
-void AudioSource::start(std::shared_ptr<AudioClip> c, float volumeScale, bool oneShot, double startSeconds) {
+void AudioSource::startVoice(std::shared_ptr<AudioClip> c, float volumeScale, bool oneShot, double startSeconds) {
     if (!isActiveAndEnabled()) {
         engine().log().warning("Cannot play a disabled audio source: " + describe());
         return;

@@ -68,7 +68,7 @@ private:
         }
         Playback& operator=(Playback&&) = default;
     };
-    void start(std::shared_ptr<AudioClip> c, float volumeScale, bool oneShot, double startSeconds);
+    void startVoice(std::shared_ptr<AudioClip> c, float volumeScale, bool oneShot, double startSeconds);
     Voice* mainVoice();
     const Voice* mainVoice() const;
 
