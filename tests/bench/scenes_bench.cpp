@@ -384,6 +384,26 @@ void TourPeakMemory(benchmark::State& state) {
     state.counters["tour_wall_s"] = r.wallS;
 }
 
+// A window needs a display: without one the benchmark says so and is skipped.
+bool haveDisplay(benchmark::State& state) {
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) return true;
+    state.SkipWithError("no display (run it under xvfb-run; tools/bench does)");
+    return false;
+}
+
+// The environment of a game run in a window (no sound card; `renderer` as SDL_RENDER_DRIVER, empty
+// for SDL's choice), and the variables of ours it replaces.
+std::vector<std::string> windowEnv(const std::string& renderer) {
+    std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy"};
+    if (!renderer.empty()) env.push_back("SDL_RENDER_DRIVER=" + renderer);
+    // Else SDL may show a software renderer's frames through OpenGL (Mesa's threads under Xvfb).
+    if (renderer == "software") env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
+    return env;
+}
+const std::vector<std::string> kWindowEnvReplaced = {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_RENDER_DRIVER",
+                                                     "SDL_FRAMEBUFFER_ACCELERATION"};
+
 // The game in a window on the menu for a while: CPU time per second of a 12 s run minus a 2 s
 // run, so that start-up is left out. `renderer`: SDL's choice (a GPU, or under Xvfb OpenGL drawn
 // in software by Mesa), or SDL's software renderer straight into the window (the game then draws
@@ -391,22 +411,14 @@ void TourPeakMemory(benchmark::State& state) {
 // `still` >= 0: every animation and sound is stopped at that time (--still), and the runs are 6 s
 // and 16 s, so that the 10 s measured have nothing moving (the menu's welcome voices have ended).
 void windowIdleCpu(benchmark::State& state, const std::string& renderer, const std::string& scene, double still = -1) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        state.SkipWithError("no display (run it under xvfb-run; tools/bench does)");
-        return;
-    }
+    if (!haveDisplay(state)) return;
     testkit::TempDir data;
     const std::string log = data.path() + "/out.txt";
     auto runFor = [&](double seconds) {
-        std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy"};
-        if (!renderer.empty()) env.push_back("SDL_RENDER_DRIVER=" + renderer);
-        // Else SDL may show a software renderer's frames through OpenGL (Mesa's threads under Xvfb).
-        if (renderer == "software") env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
         std::vector<std::string> args = {PLAYDESK_EXECUTABLE, "--scene", scene, "--seconds", std::to_string(seconds), "--size",
                                          "1280x720", "--data-dir", data.path(), "--resources", PLAYDESK_RESOURCES_DIR};
         if (still >= 0) args.insert(args.end(), {"--still", std::to_string(still)});
-        return runChild(args, env, {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"}, log);
+        return runChild(args, windowEnv(renderer), kWindowEnvReplaced, log);
     };
     const double from = still >= 0 ? 6 : 2;
     ChildRun shortRun, longRun;
@@ -444,21 +456,14 @@ void windowIdleCpu(benchmark::State& state, const std::string& renderer, const s
 // The game started in a window, to its first frame shown (the game's own figure, from its main),
 // and the whole run of three frames from the spawn to the exit.
 void StartupWindowFirstFrame(benchmark::State& state, const std::string& renderer) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        state.SkipWithError("no display (run it under xvfb-run; tools/bench does)");
-        return;
-    }
+    if (!haveDisplay(state)) return;
     testkit::TempDir data;
     const std::string log = data.path() + "/out.txt";
     std::vector<double> shown, whole;
     for (auto _ : state) {
-        std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy"};
-        if (!renderer.empty()) env.push_back("SDL_RENDER_DRIVER=" + renderer);
-        if (renderer == "software") env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
         ChildRun r = runChild({PLAYDESK_EXECUTABLE, "--frames", "3", "--size", "1280x720", "--data-dir", data.path(),
                                "--resources", PLAYDESK_RESOURCES_DIR},
-                              env, {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"}, log);
+                              windowEnv(renderer), kWindowEnvReplaced, log);
         const std::string text = testkit::readFile(log);
         const size_t at = text.find("First frame shown ");
         if (!r.ok || at == std::string::npos) {
