@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -102,6 +103,10 @@ private:
 // a bit each: Object::get finds them by a virtual call instead of a dynamic_cast, which compares
 // type names.
 enum class ComponentKind : uint32_t { RectTransform = 1, Graphic = 2, CanvasGroup = 4, RectMask = 8 };
+
+// A type that declares its own ComponentKind (not one inherited from a base).
+template <class T>
+concept OwnKind = std::is_same_v<typename T::KindOwner, T> && requires { T::kKind; };
 
 class Component : public Lived {
 public:
@@ -301,14 +306,8 @@ public:
     // such a type inherits the bit but is not that type, so it casts as any other).
     template <class T>
     static T* as(Component* c) {
-        if constexpr (requires { typename T::KindOwner; T::kKind; }) {
-            if constexpr (std::is_same_v<typename T::KindOwner, T>)
-                return (c->kinds() & uint32_t(T::kKind)) ? static_cast<T*>(c) : nullptr;
-            else
-                return dynamic_cast<T*>(c);
-        } else {
-            return dynamic_cast<T*>(c);
-        }
+        if constexpr (OwnKind<T>) return (c->kinds() & uint32_t(T::kKind)) ? static_cast<T*>(c) : nullptr;
+        else return dynamic_cast<T*>(c);
     }
 
 private:

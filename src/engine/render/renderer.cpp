@@ -283,13 +283,12 @@ void Renderer::drawFrame(bool force) {
     if (regions && !regions->empty() && every > 1) {
         const Input* input = engine_.findSystem<Input>();
         ambient = !input || engine_.time().unscaledTime - input->lastActivity() > 1.0;
-        if (ambient && (!paced || shift <= 1) && ++ambientSkipped_ < every) {
-            if (paced) engine_.setFramePace(2 * engine_.frameTime());
-            pendingChange_ = true;
-            return;
-        }
     }
     if (paced) engine_.setFramePace(ambient ? 2 * engine_.frameTime() : 0);
+    if (ambient && (!paced || shift <= 1) && ++ambientSkipped_ < every) {
+        pendingChange_ = true;
+        return;
+    }
     ambientSkipped_ = 0;
     pendingChange_ = false;
     lastItems_ = std::move(keys);
